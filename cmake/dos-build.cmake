@@ -1,0 +1,31 @@
+# Builds greet.com and keygreet.com beside the native programs, in a sub-build that uses
+# the DOS toolchain, whenever the compiler can emit real-mode code.
+include(CheckCXXSourceCompiles)
+
+set(saved_target_type ${CMAKE_TRY_COMPILE_TARGET_TYPE})
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+set(CMAKE_REQUIRED_FLAGS "-m16 -march=i386 -fno-builtin")
+check_cxx_source_compiles("int f() { return 0; }" GREET_COMPILER_HAS_M16)
+unset(CMAKE_REQUIRED_FLAGS)
+set(CMAKE_TRY_COMPILE_TARGET_TYPE ${saved_target_type})
+
+option(GREET_BUILD_DOS "Build the DOS .COM programs too" ${GREET_COMPILER_HAS_M16})
+
+if(GREET_BUILD_DOS)
+  include(ExternalProject)
+  set(GREET_DOS_BINARY_DIR ${PROJECT_BINARY_DIR}/dos)
+  ExternalProject_Add(
+    dos
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${GREET_DOS_BINARY_DIR}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-toolchain.cmake
+               -DCMAKE_BUILD_TYPE=MinSizeRel
+               -DGREET_WARNINGS_AS_ERRORS=${GREET_WARNINGS_AS_ERRORS}
+               -DGREET_PROGRAM_DIR=${GREET_PROGRAM_DIR}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS TRUE
+    USES_TERMINAL_BUILD TRUE)
+  install(FILES ${GREET_PROGRAM_DIR}/greet.com
+                ${GREET_PROGRAM_DIR}/keygreet.com
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/greet/dos)
+endif()

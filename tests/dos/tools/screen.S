@@ -1,0 +1,144 @@
+# Screen capture for the key driver, and its hook on the BIOS keyboard interrupt. The hook
+# runs inside the child, with the child's DS, so it reaches its own data through CS.
+
+	.code16
+
+	SCREEN_RECORD_SIZE = 2 + 80 * 25
+	MAX_KEY_WAITS = 4
+	KEYBOARD_VECTOR = 0x16 * 4
+	BIOS_CURSOR = 0x450		# page 0 cursor, column then row, at 0000:0450
+
+	.section .text.screen, "ax", @progbits
+
+# ES:DI = a screen_record. Copies the cursor and the characters of the text screen.
+# Clobbers AX, CX, SI, DI and DS.
+capture_screen:
+	cld
+	xorw	%ax, %ax
+	movw	%ax, %ds
+	movw	BIOS_CURSOR, %ax
+	stosw
+	movw	$0xB800, %ax
+	movw	%ax, %ds
+	xorw	%si, %si
+	movw	$80 * 25, %cx
+1:	lodsw				# character and colour
+	stosb
+	loop	1b
+	retw
+
+# void save_screen(screen_record *record), the record in EAX
+	.globl	save_screen
+save_screen:
+	pushl	%esi
+	pushl	%edi
+	movl	%eax, %edi
+	pushw	%ds
+	call	capture_screen
+	popw	%ds
+	popl	%edi
+	popl	%esi
+	retl
+
+key_wait_hook:
+	cmpb	$0x00, %ah
+	je	1f
+	cmpb	$0x10, %ah
+	jne	3f
+1:	pushw	%ax
+	pushw	%bx
+	pushw	%cx
+	pushw	%si
+	pushw	%di
+	pushw	%ds
+	pushw	%es
+	movzbw	%cs:key_wait_count, %bx
+	cmpw	$MAX_KEY_WAITS, %bx
+	jae	2f
+	incb	%cs:key_wait_count
+	imulw	$SCREEN_RECORD_SIZE, %bx, %di
+	addw	$key_wait_screens, %di
+	pushw	%cs
+	popw	%es
+	call	capture_screen
+2:	popw	%es
+	popw	%ds
+	popw	%di
+	popw	%si
+	popw	%cx
+	popw	%bx
+	popw	%ax
+3:	ljmp	*%cs:previous_keyboard_handler
+
+# void install_key_wait_hook(void) / void remove_key_wait_hook(void)
+	.globl	install_key_wait_hook
+install_key_wait_hook:
+	xorw	%ax, %ax
+	movw	%ax, %es
+	cli
+	movw	%es:KEYBOARD_VECTOR, %ax
+	movw	%ax, previous_keyboard_handler
+	movw	%es:KEYBOARD_VECTOR + 2, %ax
+	movw	%ax, previous_keyboard_handler + 2
+	movw	$key_wait_hook, %es:KEYBOARD_VECTOR
+	movw	%cs, %es:KEYBOARD_VECTOR + 2
+	sti
+	pushw	%cs			# compiled code expects ES = DS
+	popw	%es
+	retl
+
+	.globl	remove_key_wait_hook
+remove_key_wait_hook:
+	xorw	%ax, %ax
+	movw	%ax, %es
+	cli
+	movw	previous_keyboard_handler, %ax
+	movw	%ax, %es:KEYBOARD_VECTOR
+	movw	previous_keyboard_handler + 2, %ax
+	movw	%ax, %es:KEYBOARD_VECTOR + 2
+	sti
+	pushw	%cs
+	popw	%es
+	retl
+
+# unsigned run_program(const char *path, const exec_parameters *parameters), the path in
+# EAX and the parameters in EDX. INT 21h 4B00h. Returns 0, or the DOS error code. Early DOS versions return from EXEC
+# with only CS:IP intact, so the stack and data segments are saved where CS reaches them.
+	.globl	run_program
+run_program:
+	pushl	%ebp
+	pushl	%ebx
+	pushl	%esi
+	pushl	%edi
+	movl	%edx, %ebx
+	movl	%eax, %edx
+	pushw	%ds
+	pushw	%es
+	movw	%sp, %cs:saved_sp
+	movw	%ss, %cs:saved_ss
+	movw	$0x4B00, %ax
+	int	$0x21
+	cli
+	movw	%cs:saved_ss, %ss
+	movzwl	%cs:saved_sp, %esp
+	sti
+	popw	%es
+	popw	%ds
+	jc	1f
+	xorw	%ax, %ax
+1:	movzwl	%ax, %eax
+	popl	%edi
+	popl	%esi
+	popl	%ebx
+	popl	%ebp
+	retl
+
+	.section .bss.screen, "aw", @nobits
+previous_keyboard_handler:
+	.skip	4
+saved_sp:
+	.skip	2
+saved_ss:
+	.skip	2
+
+	.section .note.GNU-stack, "", @progbits

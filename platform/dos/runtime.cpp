@@ -7,7 +7,7 @@
 #include "dos.h"
 
 extern "C" {
-extern char bss_end[];                      // first byte past uninitialised data
+extern char bss_end[];                       // first byte past uninitialised data
 extern const unsigned short psp_memory_top;  // segment just past the memory we own
 }
 

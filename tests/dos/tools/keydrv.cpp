@@ -95,8 +95,7 @@ int main() {
   intcall<0x10>(r);
 
   unsigned short segment = code_segment();
-  exec_parameters parameters = {0,    offset_of(empty_tail), segment, 0x5C, segment, 0x6C,
-                                segment};
+  exec_parameters parameters = {0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment};
   install_key_wait_hook();
   report.exec_error = run_program(program, &parameters);
   remove_key_wait_hook();

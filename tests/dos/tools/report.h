@@ -18,8 +18,8 @@ struct [[gnu::packed]] screen_record {
 struct [[gnu::packed]] run_report {
   unsigned char key_waits;  // keyboard reads seen (INT 16h functions 00h and 10h)
   unsigned char queued_count;
-  unsigned short exec_error;   // 0, or the DOS error code of EXEC
-  unsigned short return_code;  // INT 21h 4Dh: AL the child's code, AH how it ended
+  unsigned short exec_error;               // 0, or the DOS error code of EXEC
+  unsigned short return_code;              // INT 21h 4Dh: AL the child's code, AH how it ended
   unsigned char queued[max_queued_codes];  // codes still waiting after the child ended
   screen_record at_wait[max_key_waits];    // the screen as each keyboard read began
   screen_record at_end;

@@ -1,0 +1,64 @@
+// greet.com and keygreet.com with redirected standard streams, in one DOSBox session.
+
+#include <gtest/gtest.h>
+
+#include "dosbox.h"
+
+namespace {
+
+struct run_case {
+  const char *command;  // its output goes to OUTn.TXT, its return code to RCn.TXT
+  std::string expected_output;
+};
+
+const std::string greet_text = "My first Program";
+const std::string keygreet_text = "My First Program";
+
+using DosRedirected = DosTest;
+
+TEST_F(DosRedirected, ProgramsWriteExactlyTheirGreetingAndReturnZero) {
+  // DIRTY leaves a pattern in the memory the next program's uninitialised data occupies.
+  const run_case cases[] = {
+      {"GREET", greet_text},
+      {"KEYGREET < AB.TXT", keygreet_text},
+      {"DIRTY", ""},
+      {"GREET", greet_text},
+      {"KEYGREET < AB.TXT", keygreet_text},
+      {"DIRTY", ""},
+      {"KEYGREET < AB.TXT", keygreet_text},
+      {"GREET", greet_text},
+      {"KEYGREET < ONE.TXT", keygreet_text},    // input ends at the second wait
+      {"KEYGREET < EMPTY.TXT", keygreet_text},  // and at the first
+      {"KEYGREET < ABCD.TXT", keygreet_text},
+      {"FMT", "[0|42|-42|-2147483648][0|4294967295|beef|0][My|first||%|%q][trailing % 22 21 16 11"},
+  };
+  dos_session dos;
+  dos.add_file("AB.TXT", "ab");
+  dos.add_file("ABCD.TXT", "abcd");
+  dos.add_file("ONE.TXT", "a");
+  dos.add_file("EMPTY.TXT", "");
+  std::vector<std::string> batch;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string n = std::to_string(i);
+    // A redirection on an IF line creates its file even when the condition fails, so the
+    // return code is recorded by jumping past the line that notes success.
+    batch.push_back(std::string(cases[i].command) + " > OUT" + n + ".TXT");
+    batch.push_back("IF ERRORLEVEL 1 GOTO NOT" + n);
+    batch.push_back("ECHO 0 > RC" + n + ".TXT");
+    batch.push_back(":NOT" + n);
+  }
+  batch.push_back("GREET > NUL");
+  batch.push_back("IF ERRORLEVEL 1 GOTO NOTNUL");
+  batch.push_back("ECHO 0 > RCNUL.TXT");
+  batch.push_back(":NOTNUL");
+  ASSERT_TRUE(dos.run(batch)) << "DOSBox did not finish";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(std::to_string(i) + ": " + cases[i].command);
+    std::string n = std::to_string(i);
+    EXPECT_EQ(dos.file("OUT" + n + ".TXT"), cases[i].expected_output);
+    EXPECT_TRUE(dos.file("RC" + n + ".TXT").has_value()) << "return code not 0";
+  }
+  EXPECT_TRUE(dos.file("RCNUL.TXT").has_value()) << "greet > NUL: return code not 0";
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// The exit status tells whether the greeting reached standard output in full; nothing goes
+// to standard error either way.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+using namespace harness;
+
+namespace {
+
+struct destination {
+  const char *name;
+  launch how;  // program filled in by the test
+  int status;
+};
+
+class ExitStatus : public testing::TestWithParam<const char *> {};
+
+TEST_P(ExitStatus, IsZeroOnlyWhenTheGreetingWasWritten) {
+  int broken[2];
+  ASSERT_EQ(pipe2(broken, O_CLOEXEC), 0);
+  close(broken[0]);
+  const destination destinations[] = {
+      {"a file", {.stdout_path = scratch_path("out")}, 0},
+      {"/dev/null", {.stdout_path = "/dev/null"}, 0},
+      {"a full device", {.stdout_path = "/dev/full"}, 1},
+      {"a closed stdout", {.stdout_fd = -1}, 1},
+      {"a broken pipe, SIGPIPE ignored", {.stdout_fd = broken[1], .ignore_sigpipe = true}, 1},
+  };
+  for (destination d : destinations) {
+    SCOPED_TRACE(d.name);
+    d.how.program = program(GetParam());
+    process run(d.how);
+    auto status = run.wait();
+    ASSERT_TRUE(status.has_value());
+    ASSERT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), d.status);
+    EXPECT_EQ(run.errors(), "");
+  }
+  close(broken[1]);
+}
+
+// keygreet reads /dev/null: both key waits end at once.
+INSTANTIATE_TEST_SUITE_P(BothPrograms, ExitStatus, testing::Values("greet", "keygreet"));
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "harness.h"
+
+using namespace harness;
+
+namespace {
+
+const std::string greeting = "My first Program";
+
+TEST(Greet, OnTheConsoleShowsTheGreetingAloneAndLeavesTheTerminalAsItWas) {
+  terminal console;
+  // Keys typed ahead (echo off, so that only what greet writes shows) stay queued for
+  // whoever reads next.
+  termios silent = console.initial_settings();
+  silent.c_lflag &= ~ECHO;
+  console.set_settings(silent);
+  console.type("queued");
+  process greet({.program = program("greet"), .on_terminal = &console});
+  EXPECT_EQ(console.read_screen(greeting.size()), greeting);
+  EXPECT_EQ(greet.wait(), 0);
+  EXPECT_EQ(console.read_screen_until_quiet(), "");  // no line end after it
+  EXPECT_TRUE(same_settings(console.settings(), silent));
+  EXPECT_EQ(greet.errors(), "");
+  EXPECT_EQ(console.take_queued_input(), "queued");
+}
+
+TEST(Greet, ToAFileWritesExactlyTheGreeting) {
+  std::string file = scratch_path("greeting");
+  process greet({.program = program("greet"), .stdout_path = file});
+  EXPECT_EQ(greet.wait(), 0);
+  EXPECT_EQ(read_file(file), greeting);
+  EXPECT_EQ(greet.errors(), "");
+}
+
+TEST(Greet, IntoAPipeWritesExactlyTheGreeting) {
+  process greet({.program = program("greet")});
+  EXPECT_EQ(greet.output(), greeting);
+  EXPECT_EQ(greet.wait(), 0);
+}
+
+// Arguments and environment are never looked at, and standard input is never read: an
+// open pipe that never delivers anything does not hold greet up.
+TEST(Greet, IgnoresArgumentsEnvironmentAndInput) {
+  const std::vector<std::vector<std::string>> argument_lists = {
+      {}, {"--help"}, {"-x", "y"}, {"%s%n%d"}, {"", " ", "\n"}, std::vector<std::string>(200, "a")};
+  int never_written[2];
+  ASSERT_EQ(pipe2(never_written, O_CLOEXEC), 0);
+  for (const auto &arguments : argument_lists) {
+    for (bool empty_environment : {false, true}) {
+      process greet({.program = program("greet"),
+                     .arguments = arguments,
+                     .stdin_fd = never_written[0],
+                     .empty_environment = empty_environment});
+      EXPECT_EQ(greet.output(), greeting);
+      EXPECT_EQ(greet.wait(), 0);
+      EXPECT_EQ(greet.errors(), "");
+    }
+  }
+  close(never_written[0]);
+  close(never_written[1]);
+}
+
+}  // namespace

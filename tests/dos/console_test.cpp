@@ -41,6 +41,13 @@ const console_case cases[] = {
     {"keygreet, three queued keys", "KEYGREET.COM", {key_a, key_b, key_c}, 2, "c"},
 };
 
+std::string report_name(size_t i) {
+  std::string name = "R";  // appended piece by piece: GCC 12 warns falsely on "R" + string
+  name += std::to_string(i);
+  name += ".DAT";
+  return name;
+}
+
 class DosConsole : public DosTest {
  protected:
   static void SetUpTestSuite() {
@@ -48,7 +55,7 @@ class DosConsole : public DosTest {
     session = new dos_session;
     std::vector<std::string> batch;
     for (size_t i = 0; i < std::size(cases); ++i) {
-      std::string line = "KEYDRV R" + std::to_string(i) + ".DAT " + cases[i].program;
+      std::string line = "KEYDRV " + report_name(i) + " " + cases[i].program;
       for (const char *key : cases[i].keys) line += std::string(" ") + key;
       batch.push_back(line);
     }
@@ -61,7 +68,7 @@ class DosConsole : public DosTest {
 
   static run_report report(size_t i) {
     run_report r;
-    auto data = session->file("R" + std::to_string(i) + ".DAT");
+    auto data = session->file(report_name(i));
     EXPECT_TRUE(data.has_value() && data->size() == sizeof r) << "no report from the driver";
     if (data && data->size() == sizeof r) {
       memcpy(&r, data->data(), sizeof r);

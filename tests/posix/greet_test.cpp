@@ -14,9 +14,7 @@ TEST(Greet, OnTheConsoleShowsTheGreetingAloneAndLeavesTheTerminalAsItWas) {
   terminal console;
   // Keys typed ahead (echo off, so that only what greet writes shows) stay queued for
   // whoever reads next.
-  termios silent = console.initial_settings();
-  silent.c_lflag &= ~ECHO;
-  console.set_settings(silent);
+  termios silent = console.silence_echo();
   console.type("queued");
   process greet({.program = program("greet"), .on_terminal = &console});
   EXPECT_EQ(console.read_screen(greeting.size()), greeting);

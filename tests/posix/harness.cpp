@@ -98,6 +98,13 @@ void terminal::set_settings(const termios &settings) {
   check(tcsetattr(slave_, TCSANOW, &settings), "tcsetattr");
 }
 
+termios terminal::silence_echo() {
+  termios silent = initial_;
+  silent.c_lflag &= ~ECHO;
+  set_settings(silent);
+  return silent;
+}
+
 bool terminal::wait_for_key_wait_mode(duration limit) const {
   return poll_until([&] { return (settings().c_lflag & (ICANON | ECHO)) == 0; }, limit);
 }

@@ -41,6 +41,8 @@ class terminal {
   termios settings() const;
   void set_settings(const termios &settings);
   const termios &initial_settings() const { return initial_; }
+  // Turns echo off, so that keys typed ahead do not show, and returns the settings then.
+  termios silence_echo();
 
   // Waits until the program has the terminal in its key-wait mode (no canonical input, no
   // echo), so that keys typed next are read in that mode.

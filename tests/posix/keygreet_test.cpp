@@ -91,9 +91,7 @@ TEST_F(OnTheConsole, AnEscapeSequenceAtTheSecondWaitEndsItAndStaysQueued) {
 // the change of mode discards nothing.
 TEST(TypeAhead, TwoQueuedKeysPassBothWaitsAndTheRestStaysQueued) {
   terminal console;
-  termios silent = console.initial_settings();
-  silent.c_lflag &= ~ECHO;
-  console.set_settings(silent);
+  termios silent = console.silence_echo();
   console.type("xyz");
   process keygreet({.program = program("keygreet"), .on_terminal = &console});
   EXPECT_EQ(console.read_screen(greeting.size()), greeting);

@@ -93,6 +93,7 @@ class process {
   process(const process &) = delete;
   process &operator=(const process &) = delete;
 
+  pid_t pid() const { return pid_; }
   bool running();
   void send(int signal_number);
   // The wait status, or nothing if it has not ended by the deadline (it is then killed).

@@ -7,8 +7,10 @@
 namespace {
 
 struct run_case {
-  const char *command;  // its output goes to OUTn.TXT, its return code to RCn.TXT
-  std::string expected_output;
+  const char *command;
+  std::string expected_output;  // in OUTn.TXT
+  int return_code = 0;
+  bool to_nul = false;  // output to the NUL device instead, a character device
 };
 
 const std::string greet_text = "My first Program";
@@ -16,7 +18,7 @@ const std::string keygreet_text = "My First Program";
 
 using DosRedirected = DosTest;
 
-TEST_F(DosRedirected, ProgramsWriteExactlyTheirGreetingAndReturnZero) {
+TEST_F(DosRedirected, ProgramsWriteExactlyTheirGreetingAndReturnWhetherTheyCould) {
   // DIRTY leaves a pattern in the memory the next program's uninitialised data occupies.
   const run_case cases[] = {
       {"GREET", greet_text},
@@ -31,6 +33,10 @@ TEST_F(DosRedirected, ProgramsWriteExactlyTheirGreetingAndReturnZero) {
       {"KEYGREET < EMPTY.TXT", keygreet_text},  // and at the first
       {"KEYGREET < ABCD.TXT", keygreet_text},
       {"FMT", "[0|42|-42|-2147483648][0|4294967295|beef|0][My|first||%|%q][trailing % 22 21 16 11"},
+      // Output that cannot be written, buffered (to a file) or not (to NUL), ends with 1.
+      {"NOOUT", "", 1},
+      {"NOOUT", "", 1, true},
+      {"GREET", "", 0, true},
   };
   dos_session dos;
   dos.add_file("AB.TXT", "ab");
@@ -40,25 +46,26 @@ TEST_F(DosRedirected, ProgramsWriteExactlyTheirGreetingAndReturnZero) {
   std::vector<std::string> batch;
   for (size_t i = 0; i < std::size(cases); ++i) {
     std::string n = std::to_string(i);
-    // A redirection on an IF line creates its file even when the condition fails, so the
-    // return code is recorded by jumping past the line that notes success.
-    batch.push_back(std::string(cases[i].command) + " > OUT" + n + ".TXT");
-    batch.push_back("IF ERRORLEVEL 1 GOTO NOT" + n);
-    batch.push_back("ECHO 0 > RC" + n + ".TXT");
+    // A redirection on an IF line creates its file even when the condition fails, so a
+    // return code as expected is noted by a line that the IF lines jump past otherwise.
+    std::string rc = std::to_string(cases[i].return_code);
+    std::string output = cases[i].to_nul ? "NUL" : "OUT" + n + ".TXT";
+    batch.push_back(std::string(cases[i].command) + " > " + output);
+    batch.push_back("IF ERRORLEVEL " + std::to_string(cases[i].return_code + 1) + " GOTO NOT" + n);
+    batch.push_back("IF NOT ERRORLEVEL " + rc + " GOTO NOT" + n);
+    batch.push_back("ECHO ok > RC" + n + ".TXT");
     batch.push_back(":NOT" + n);
   }
-  batch.push_back("GREET > NUL");
-  batch.push_back("IF ERRORLEVEL 1 GOTO NOTNUL");
-  batch.push_back("ECHO 0 > RCNUL.TXT");
-  batch.push_back(":NOTNUL");
   ASSERT_TRUE(dos.run(batch)) << "DOSBox did not finish";
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(std::to_string(i) + ": " + cases[i].command);
     std::string n = std::to_string(i);
-    EXPECT_EQ(dos.file("OUT" + n + ".TXT"), cases[i].expected_output);
-    EXPECT_TRUE(dos.file("RC" + n + ".TXT").has_value()) << "return code not 0";
+    if (!cases[i].to_nul) {
+      EXPECT_EQ(dos.file("OUT" + n + ".TXT"), cases[i].expected_output);
+    }
+    EXPECT_TRUE(dos.file("RC" + n + ".TXT").has_value())
+        << "return code not " << cases[i].return_code;
   }
-  EXPECT_TRUE(dos.file("RCNUL.TXT").has_value()) << "greet > NUL: return code not 0";
 }
 
 }  // namespace

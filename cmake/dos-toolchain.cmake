@@ -18,7 +18,8 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # realignment, which matters in a program of a few hundred bytes. Assembly routines called
 # from C++ take their arguments the same way.
 set(dos_code_flags
-    "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -fno-builtin -nostdinc\
+    "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer\
+ -fno-builtin -nostdinc\
  -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -ffunction-sections\
  -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT

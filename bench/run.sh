@@ -55,14 +55,19 @@ c_printf_rss=$(peak_kib "$tools/c_printf")
 floor_rss=$(peak_kib "$tools/syscall_floor")
 coreutils_rss=$(peak_kib /usr/bin/printf 'My first Program')
 
-# keygreet, standard input from a two-byte file; hyperfine subtracts the shell's own start.
-hyperfine --warmup 50 --runs "$runs" --export-json "$work/times.json" \
-  -n keygreet "$bin/keygreet < $work/keys > $work/out" \
-  -n keygreet_static "$tools/keygreet_static < $work/keys > $work/out" \
-  -n bash "bash $work/keygreet.bash < $work/keys > $work/out" >/dev/null
+# keygreet, standard input from a two-byte file, set by a launcher that then execs the
+# program: both sides pay for the launcher, and no shell is timed.
+hyperfine -N --warmup 100 --runs "$runs" --output="$work/out" --export-json "$work/times.json" \
+  -n keygreet "$tools/with_stdin $work/keys $bin/keygreet" \
+  -n keygreet_static "$tools/with_stdin $work/keys $tools/keygreet_static" \
+  -n bash "$tools/with_stdin $work/keys $(command -v bash) $work/keygreet.bash" \
+  -n launcher "$tools/with_stdin $work/keys $tools/syscall_floor" >/dev/null
 keygreet=$(median_ms keygreet)
 keygreet_static=$(median_ms keygreet_static)
 bash_script=$(median_ms bash)
+# What the launcher itself adds: its run of the floor program, less the floor's own time.
+launcher=$(awk -v l="$(median_ms launcher)" -v f="$floor" 'BEGIN { printf "%.3f", l - f }')
+net_ratio() { awk -v a="$1" -v b="$2" -v l="$launcher" 'BEGIN { printf "%.2f", (a - l) / (b - l) }'; }
 keygreet_rss=$(peak_kib "$bin/keygreet")
 bash_rss=$(peak_kib bash "$work/keygreet.bash")
 
@@ -84,8 +89,9 @@ cat <<TABLE
 | greet linked statically, median ms | $greet_static | C printf program, static | $c_printf_static | $(ratio "$greet_static" "$c_printf_static") | |
 | greet linked statically, median ms | $greet_static | coreutils printf | $coreutils | $(ratio "$greet_static" "$coreutils") | ≤ 0.50 |
 | greet peak memory, KiB | $greet_rss | C printf / floor / coreutils | $c_printf_rss / $floor_rss / $coreutils_rss | $(ratio "$greet_rss" "$c_printf_rss") | |
-| keygreet < 2-byte file, median ms | $keygreet | bash read -rsn1 script | $bash_script | $(ratio "$keygreet" "$bash_script") | ≤ 0.50 |
-| keygreet linked statically, median ms | $keygreet_static | bash read -rsn1 script | $bash_script | $(ratio "$keygreet_static" "$bash_script") | ≤ 0.50 |
+| keygreet < 2-byte file, median ms (with launcher) | $keygreet | bash read -rsn1 script | $bash_script | $(ratio "$keygreet" "$bash_script") | |
+| the same, less the launcher's $launcher ms | | | | $(net_ratio "$keygreet" "$bash_script") | ≤ 0.50 |
+| keygreet linked statically, less the launcher | | bash read -rsn1 script | | $(net_ratio "$keygreet_static" "$bash_script") | ≤ 0.50 |
 | keygreet peak memory, KiB | $keygreet_rss | bash script | $bash_rss | $(ratio "$keygreet_rss" "$bash_rss") | |
 | key to greeting on a pty, µs | median $latency_median, p99 $latency_p99 | | | | |
 | CPU ticks during a 2 s wait | $wait_ticks | | | | 0 |

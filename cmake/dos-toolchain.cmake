@@ -14,14 +14,13 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 # -fno-builtin rather than -ffreestanding: the runtime provides what the programs call, and
 # a hosted compilation keeps main's implied "return 0" (falling off a freestanding main is
 # undefined, and the compiler may then drop the return altogether).
-# -mregparm=3 -mpreferred-stack-boundary=2: arguments in EAX, EDX, ECX and no stack
-# realignment, which matters in a program of a few hundred bytes. Assembly routines called
-# from C++ take their arguments the same way.
+# -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer: arguments in EAX, EDX and
+# ECX, no stack realignment and no frame pointer, which matter in a program of a few
+# hundred bytes. Assembly routines called from C++ take their arguments the same way.
 set(dos_code_flags
     "-m16 -march=i386 -mregparm=3 -mpreferred-stack-boundary=2 -fomit-frame-pointer\
- -fno-builtin -nostdinc\
- -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none -ffunction-sections\
- -fdata-sections")
+ -fno-builtin -nostdinc -fno-pie -fno-pic -fno-stack-protector -fcf-protection=none\
+ -ffunction-sections -fdata-sections")
 set(CMAKE_CXX_FLAGS_INIT
     "${dos_code_flags} -fno-exceptions -fno-rtti -fno-asynchronous-unwind-tables\
  -fno-threadsafe-statics -fno-use-cxa-atexit")

@@ -19,12 +19,15 @@ std::string screen_with(const std::string &first_row) {
   return first_row + blank_screen.substr(first_row.size());
 }
 
+enum class output { console, file, file_with_little_memory };
+
 struct console_case {
   const char *name;
   const char *program;
   std::vector<const char *> keys;
   int key_waits;  // keyboard reads the program made
   std::string queued;
+  output to = output::console;  // a file: OUTn.TXT; little memory: no room for a buffer
 };
 
 const std::string greet_text = "My first Program";
@@ -39,14 +42,31 @@ const console_case cases[] = {
     {"keygreet, an extended key at the first wait", "KEYGREET.COM", {up}, 1, ""},
     {"keygreet, an extended key at the second wait", "KEYGREET.COM", {key_a, up}, 2, "\x48"},
     {"keygreet, three queued keys", "KEYGREET.COM", {key_a, key_b, key_c}, 2, "c"},
+    {"keygreet to a file", "KEYGREET.COM", {key_a, key_b}, 2, "", output::file},
+    {"keygreet to a file, no room for a buffer",
+     "KEYGREET.COM",
+     {key_a, key_b},
+     2,
+     "",
+     output::file_with_little_memory},
+    {"greet to a file, no room for a buffer",
+     "GREET.COM",
+     {},
+     0,
+     "",
+     output::file_with_little_memory},
 };
 
-std::string report_name(size_t i) {
-  std::string name = "R";  // appended piece by piece: GCC 12 warns falsely on "R" + string
+// Built piece by piece: GCC 12 warns falsely (-Wrestrict) on "R" + std::string.
+std::string numbered(const char *stem, size_t i, const char *extension) {
+  std::string name = stem;
   name += std::to_string(i);
-  name += ".DAT";
+  name += extension;
   return name;
 }
+
+std::string report_name(size_t i) { return numbered("R", i, ".DAT"); }
+std::string output_name(size_t i) { return numbered("OUT", i, ".TXT"); }
 
 class DosConsole : public DosTest {
  protected:
@@ -55,8 +75,11 @@ class DosConsole : public DosTest {
     session = new dos_session;
     std::vector<std::string> batch;
     for (size_t i = 0; i < std::size(cases); ++i) {
-      std::string line = "KEYDRV " + report_name(i) + " " + cases[i].program;
+      std::string line = "KEYDRV " + report_name(i);
+      if (cases[i].to == output::file_with_little_memory) line += " /S";
+      line += std::string(" ") + cases[i].program;
       for (const char *key : cases[i].keys) line += std::string(" ") + key;
+      if (cases[i].to != output::console) line += " > " + output_name(i);
       batch.push_back(line);
     }
     finished = session->run(batch);
@@ -98,20 +121,32 @@ TEST_F(DosConsole, EachCaseShowsWhatItShouldAtEachWaitAndAtTheEnd) {
     bool is_greet = strcmp(c.program, "GREET.COM") == 0;
     const std::string &greeting = is_greet ? greet_text : keygreet_text;
     // Nothing on the screen at the first wait; the greeting alone, with the cursor right
-    // after it, at the second and at the end: no key is ever echoed.
+    // after it, at the second and at the end: no key is ever echoed. Redirected, the
+    // screen stays blank.
+    bool on_console = c.to == output::console;
+    std::string shown = on_console ? screen_with(greeting) : blank_screen;
+    unsigned char column = on_console ? greeting.size() : 0;
     if (c.key_waits >= 1) {
       EXPECT_EQ(text(r.at_wait[0]), blank_screen);
       EXPECT_EQ(r.at_wait[0].cursor_row, 0);
       EXPECT_EQ(r.at_wait[0].cursor_column, 0);
+      EXPECT_EQ(r.stdout_writes_at_wait[0], 0);
     }
+    // Unbuffered, the greeting is written before the second wait; buffered, at the end.
+    // Either way in one write.
     if (c.key_waits >= 2) {
-      EXPECT_EQ(text(r.at_wait[1]), screen_with(greeting));
+      EXPECT_EQ(text(r.at_wait[1]), shown);
       EXPECT_EQ(r.at_wait[1].cursor_row, 0);
-      EXPECT_EQ(r.at_wait[1].cursor_column, greeting.size());
+      EXPECT_EQ(r.at_wait[1].cursor_column, column);
+      EXPECT_EQ(r.stdout_writes_at_wait[1], c.to == output::file ? 0 : 1);
     }
-    EXPECT_EQ(text(r.at_end), screen_with(greeting));
+    EXPECT_EQ(r.stdout_writes, 1);
+    EXPECT_EQ(text(r.at_end), shown);
     EXPECT_EQ(r.at_end.cursor_row, 0);
-    EXPECT_EQ(r.at_end.cursor_column, greeting.size());
+    EXPECT_EQ(r.at_end.cursor_column, column);
+    if (!on_console) {
+      EXPECT_EQ(session->file(output_name(i)), greeting);
+    }
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(r.queued), r.queued_count), c.queued);
   }
 }

@@ -1,10 +1,11 @@
 // Key driver: runs a program on the console with keys queued in advance, and records what
 // it showed at each keyboard read and at its end.
 //
-//   KEYDRV REPORT PROGRAM [KEY...]
+//   KEYDRV REPORT [/S] PROGRAM [KEY...]
 //
 // Each KEY is four hex digits, scan code then character code (1E61 is 'a', 4800 is Up),
 // put into the BIOS keyboard buffer before PROGRAM starts. REPORT receives a run_report.
+// /S loads PROGRAM into a memory block too small for a standard-output buffer.
 
 #include "dos.h"
 #include "report.h"
@@ -13,8 +14,8 @@ extern "C" {
 extern const unsigned char psp_command_tail[128];  // length byte, text, CR
 
 void save_screen(screen_record *record);
-void install_key_wait_hook();
-void remove_key_wait_hook();
+void install_hooks();
+void remove_hooks();
 
 struct [[gnu::packed]] exec_parameters {
   unsigned short environment;  // 0: a copy of ours
@@ -24,9 +25,11 @@ struct [[gnu::packed]] exec_parameters {
 };
 unsigned run_program(const char *path, const exec_parameters *parameters);
 
-// Filled by the keyboard hook.
+// Filled by the hooks.
 unsigned char key_wait_count;
 screen_record key_wait_screens[max_key_waits];
+unsigned short stdout_write_count;
+unsigned short key_wait_writes[max_key_waits];
 }
 
 namespace {
@@ -71,6 +74,25 @@ void write_report(const char *name) {
   dos_call(r);
 }
 
+// Leaves free only a block of `paragraphs` (less what EXEC takes from it for the child's
+// environment), with memory of ours above it: a .COM program loaded there still finds RAM
+// where its stack pointer points, at the top of its 64 KiB segment.
+void leave_small_block(unsigned short paragraphs) {
+  registers r = {0x4800, paragraphs, 0, 0};
+  if (dos_call(r)) return;
+  unsigned short small_block = r.ax;
+  r = {0x4800, 0xFFFF, 0, 0};  // fails, and tells the largest block left
+  dos_call(r);
+  r = {0x4800, r.bx, 0, 0};
+  dos_call(r);
+  // Free the small block. DOS takes its segment in ES, which intcall leaves alone.
+  r = {0x4900, 0, 0, 0};
+  asm volatile("pushw %%es; movw %1, %%es; int $0x21; popw %%es"
+               : "+a"(r.ax)
+               : "r"(small_block)
+               : "cc", "memory");
+}
+
 }  // namespace
 
 int main() {
@@ -79,10 +101,13 @@ int main() {
   char report_name[16], program[16], key[8];
   tail = next_word(tail, end, report_name, sizeof report_name);
   tail = next_word(tail, end, program, sizeof program);
+  bool small_memory = program[0] == '/' && (program[1] | 0x20) == 's';
+  if (small_memory) tail = next_word(tail, end, program, sizeof program);
 
   // A .COM program owns all memory; keep 64 KiB (our segment and stack) for the child.
   registers r = {0x4A00, 0x1000, 0, 0};
   dos_call(r);
+  if (small_memory) leave_small_block(0x90);
 
   for (;;) {
     tail = next_word(tail, end, key, sizeof key);
@@ -96,16 +121,20 @@ int main() {
 
   unsigned short segment = code_segment();
   exec_parameters parameters = {0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment};
-  install_key_wait_hook();
+  install_hooks();
   report.exec_error = run_program(program, &parameters);
-  remove_key_wait_hook();
+  remove_hooks();
 
   r = {0x4D00, 0, 0, 0};
   dos_call(r);
   report.return_code = r.ax;
   save_screen(&report.at_end);
   report.key_waits = key_wait_count;
-  for (int i = 0; i < max_key_waits; ++i) report.at_wait[i] = key_wait_screens[i];
+  report.stdout_writes = stdout_write_count;
+  for (int i = 0; i < max_key_waits; ++i) {
+    report.at_wait[i] = key_wait_screens[i];
+    report.stdout_writes_at_wait[i] = key_wait_writes[i];
+  }
 
   // Codes still queued, read through DOS: after a program takes the 0 of an extended key,
   // its scan code waits in DOS, no longer in the BIOS buffer.

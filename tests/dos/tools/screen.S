@@ -1,11 +1,13 @@
-# Screen capture for the key driver, and its hook on the BIOS keyboard interrupt. The hook
-# runs inside the child, with the child's DS, so it reaches its own data through CS.
+# Screen capture for the key driver, and its hooks on the BIOS keyboard interrupt and on
+# DOS. The hooks run inside the child, with the child's DS, so they reach their own data
+# through CS.
 
 	.code16
 
 	SCREEN_RECORD_SIZE = 2 + 80 * 25
 	MAX_KEY_WAITS = 4
 	KEYBOARD_VECTOR = 0x16 * 4
+	DOS_VECTOR = 0x21 * 4
 	BIOS_CURSOR = 0x450		# page 0 cursor, column then row, at 0000:0450
 
 	.section .text.screen, "ax", @progbits
@@ -61,6 +63,9 @@ key_wait_hook:
 	pushw	%cs
 	popw	%es
 	call	capture_screen
+	movw	%cs:stdout_write_count, %ax
+	shlw	$1, %bx
+	movw	%ax, %cs:key_wait_writes(%bx)
 2:	popw	%es
 	popw	%ds
 	popw	%di
@@ -70,32 +75,52 @@ key_wait_hook:
 	popw	%ax
 3:	ljmp	*%cs:previous_keyboard_handler
 
-# void install_key_wait_hook(void) / void remove_key_wait_hook(void)
-	.globl	install_key_wait_hook
-install_key_wait_hook:
+# Counts the writes to handle 1 (INT 21h function 40h).
+dos_call_hook:
+	cmpb	$0x40, %ah
+	jne	1f
+	cmpw	$1, %bx
+	jne	1f
+	incw	%cs:stdout_write_count
+1:	ljmp	*%cs:previous_dos_handler
+
+# Points interrupt vector VECTOR at HANDLER, keeping the old one in PREVIOUS; ES = 0.
+.macro hook vector, handler, previous
+	movw	%es:\vector, %ax
+	movw	%ax, \previous
+	movw	%es:\vector + 2, %ax
+	movw	%ax, \previous + 2
+	movw	$\handler, %es:\vector
+	movw	%cs, %es:\vector + 2
+.endm
+
+.macro unhook vector, previous
+	movw	\previous, %ax
+	movw	%ax, %es:\vector
+	movw	\previous + 2, %ax
+	movw	%ax, %es:\vector + 2
+.endm
+
+# void install_hooks(void) / void remove_hooks(void)
+	.globl	install_hooks
+install_hooks:
 	xorw	%ax, %ax
 	movw	%ax, %es
 	cli
-	movw	%es:KEYBOARD_VECTOR, %ax
-	movw	%ax, previous_keyboard_handler
-	movw	%es:KEYBOARD_VECTOR + 2, %ax
-	movw	%ax, previous_keyboard_handler + 2
-	movw	$key_wait_hook, %es:KEYBOARD_VECTOR
-	movw	%cs, %es:KEYBOARD_VECTOR + 2
+	hook	KEYBOARD_VECTOR, key_wait_hook, previous_keyboard_handler
+	hook	DOS_VECTOR, dos_call_hook, previous_dos_handler
 	sti
 	pushw	%cs			# compiled code expects ES = DS
 	popw	%es
 	retl
 
-	.globl	remove_key_wait_hook
-remove_key_wait_hook:
+	.globl	remove_hooks
+remove_hooks:
 	xorw	%ax, %ax
 	movw	%ax, %es
 	cli
-	movw	previous_keyboard_handler, %ax
-	movw	%ax, %es:KEYBOARD_VECTOR
-	movw	previous_keyboard_handler + 2, %ax
-	movw	%ax, %es:KEYBOARD_VECTOR + 2
+	unhook	KEYBOARD_VECTOR, previous_keyboard_handler
+	unhook	DOS_VECTOR, previous_dos_handler
 	sti
 	pushw	%cs
 	popw	%es
@@ -135,6 +160,8 @@ run_program:
 
 	.section .bss.screen, "aw", @nobits
 previous_keyboard_handler:
+	.skip	4
+previous_dos_handler:
 	.skip	4
 saved_sp:
 	.skip	2

@@ -125,10 +125,7 @@ int printf(const char *format, ...) {
   }
   __builtin_va_end(args);
 
-  if (!out.buffered) {
-    write_out();
-    out.size = 0;
-  }
+  if (!out.buffered) write_out();
   int result = out.failed ? -1 : out.count;
   out.failed = out.failed || failed_before;
   return result;

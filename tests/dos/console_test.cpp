@@ -30,9 +30,6 @@ struct console_case {
   output to = output::console;  // a file: OUTn.TXT; little memory: no room for a buffer
 };
 
-const std::string greet_text = "My first Program";
-const std::string keygreet_text = "My First Program";
-
 const console_case cases[] = {
     {"greet leaves a queued key", "GREET.COM", {key_x}, 0, "x"},
     {"keygreet, two keys", "KEYGREET.COM", {key_a, key_b}, 2, ""},

@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+inline const std::string greet_text = "My first Program";
+inline const std::string keygreet_text = "My First Program";
+
 class dos_session {
  public:
   dos_session();

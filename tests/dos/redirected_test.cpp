@@ -13,9 +13,6 @@ struct run_case {
   bool to_nul = false;  // output to the NUL device instead, a character device
 };
 
-const std::string greet_text = "My first Program";
-const std::string keygreet_text = "My First Program";
-
 using DosRedirected = DosTest;
 
 TEST_F(DosRedirected, ProgramsWriteExactlyTheirGreetingAndReturnWhetherTheyCould) {

@@ -335,18 +335,8 @@ std::optional<int> process::wait(duration limit) {
 }
 
 std::optional<int> process::wait_stopped(duration limit) {
-  if (events_ >= 0) return receive_int(events_, limit);
-  std::optional<int> stop;
-  poll_until(
-      [&] {
-        int status;
-        if (waitpid(waited_, &status, WNOHANG | WUNTRACED) == waited_ && WIFSTOPPED(status)) {
-          stop = WSTOPSIG(status);
-        }
-        return stop.has_value();
-      },
-      limit);
-  return stop;
+  if (events_ < 0) throw std::logic_error("wait_stopped is for programs on a terminal");
+  return receive_int(events_, limit);
 }
 
 std::string process::output() { return stdout_pipe_ >= 0 ? drain(stdout_pipe_) : ""; }

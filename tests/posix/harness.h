@@ -98,7 +98,7 @@ class process {
   void send(int signal_number);
   // The wait status, or nothing if it has not ended by the deadline (it is then killed).
   std::optional<int> wait(duration limit = deadline);
-  // Waits until the process is stopped by a signal, and says which.
+  // Waits until a program on a terminal is stopped by a signal, and says which.
   std::optional<int> wait_stopped(duration limit = deadline);
   // What it wrote to the stdout pipe, once it has ended.
   std::string output();

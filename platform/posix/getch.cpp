@@ -1,7 +1,9 @@
-// Key wait on POSIX. On a terminal, the wait runs with the line discipline set so that one
-// byte ends the read and no key is echoed or turned into a signal; the settings found are
-// put back when the wait ends, however the process leaves it. Elsewhere it is a plain
-// one-byte read, so nothing is consumed beyond the code returned.
+// Key wait on POSIX. On a terminal, the first wait sets the line discipline so that one
+// byte ends a read and no key is echoed or turned into a signal, and it stays so until the
+// program ends: a key typed while the greeting is written is queued silently for the next
+// wait. The settings found are put back at the end, however the process gets there.
+// Elsewhere each wait is a plain one-byte read, so nothing is consumed beyond the code
+// returned.
 
 #include <errno.h>
 #include <poll.h>
@@ -14,18 +16,34 @@
 
 namespace {
 
-// Signals sent from outside that end the process: the terminal is restored first.
-const int ending_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int ending_signal_count = sizeof ending_signals / sizeof ending_signals[0];
+// Every signal whose default action ends the process: each one restores the terminal
+// first. SIGKILL cannot be caught. The real-time signals are added at run time.
+const int ending_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS, SIGFPE,    SIGUSR1, SIGSEGV,
+    SIGUSR2,   SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGSYS, SIGVTALRM, SIGPROF,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 
 termios saved_settings;
 termios wait_settings;
+// From the first wait until the program ends.
+volatile sig_atomic_t wait_mode_wanted = 0;
 // Set only once the wait settings are in force; the signal handlers read it.
 volatile sig_atomic_t terminal_changed = 0;
-
-struct sigaction previous_ending[ending_signal_count];
-struct sigaction previous_stop;
-struct sigaction previous_continue;
 
 // The settings belong to the foreground job; a terminal that is not the controlling one has
 // no foreground job, and job control does not apply to it.
@@ -34,9 +52,16 @@ bool may_change_terminal() {
   return foreground == getpgrp() || (foreground < 0 && errno == ENOTTY);
 }
 
-// Safe in a signal handler and harmless when nothing is changed. A process that has been
-// put in the background leaves the terminal to the job that now owns it (and would be
-// stopped by SIGTTOU if it tried).
+// Both are safe in a signal handler. A process that has been put in the background leaves
+// the terminal to the job that now owns it (and would be stopped by SIGTTOU if it tried).
+// TCSANOW: pending input is kept.
+void apply_wait_settings() {
+  if (wait_mode_wanted && may_change_terminal() &&
+      tcsetattr(STDIN_FILENO, TCSANOW, &wait_settings) == 0) {
+    terminal_changed = 1;
+  }
+}
+
 void restore_terminal() {
   if (terminal_changed && may_change_terminal()) {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
@@ -56,76 +81,104 @@ termios settings_for_wait(termios settings) {
   return settings;
 }
 
-// Applies the wait settings, again after the process was stopped and continued, since
-// whoever had the terminal meanwhile may have changed it. TCSANOW: pending input is kept.
-// The signals that restore the terminal are held off, so that none lands between the
-// change and the flag that records it.
-void enter_wait_mode() {
-  if (!may_change_terminal()) return;
-  sigset_t held, previous_mask;
-  sigfillset(&held);
-  sigprocmask(SIG_BLOCK, &held, &previous_mask);
-  bool have_settings = terminal_changed != 0;
-  if (!have_settings && tcgetattr(STDIN_FILENO, &saved_settings) == 0) {
-    wait_settings = settings_for_wait(saved_settings);
-    have_settings = true;
+// Holds every signal off for the life of the object, so that no handler runs between a
+// change of the terminal and the flag that records it.
+class signals_held {
+ public:
+  signals_held() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_);
   }
-  if (have_settings && tcsetattr(STDIN_FILENO, TCSANOW, &wait_settings) == 0) {
-    terminal_changed = 1;
-  }
-  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
-}
+  ~signals_held() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  signals_held(const signals_held &) = delete;
+  signals_held &operator=(const signals_held &) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // SA_RESETHAND and SA_NODEFER: by the time raise runs the default action is back and the
-// signal is not blocked, so the process ends by this very signal.
+// signal is not blocked, so the process ends by this very signal, with a core dump where
+// that is the signal's default.
 void end_by_signal(int signal_number) {
   restore_terminal();
   raise(signal_number);
 }
 
-void install(int signal_number, void (*handler)(int), int flags, struct sigaction *previous) {
+void install(int signal_number, void (*handler)(int), int flags, int held = 0) {
   struct sigaction action = {};
   action.sa_handler = handler;
   action.sa_flags = flags;  // no SA_RESTART: the read returns EINTR and the loop goes on
   sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, previous);
+  if (held != 0) sigaddset(&action.sa_mask, held);
+  sigaction(signal_number, &action, nullptr);
+}
+
+bool ignored_at_start(int signal_number) {
+  struct sigaction current;
+  return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void install_unless_ignored(int signal_number, void (*handler)(int), int flags, int held = 0) {
+  if (!ignored_at_start(signal_number)) install(signal_number, handler, flags, held);
 }
 
 // A stop from outside (SIGTSTP) gives the terminal back before the process stops.
+// SIGCONT is held until the handler returns, so that its handler cannot put the wait
+// settings back between the restore and the stop.
 void stop_with_terminal_restored(int) {
   int saved_errno = errno;
   restore_terminal();
   raise(SIGTSTP);
-  install(SIGTSTP, stop_with_terminal_restored, SA_RESETHAND | SA_NODEFER, nullptr);
+  install(SIGTSTP, stop_with_terminal_restored, SA_RESETHAND | SA_NODEFER, SIGCONT);
   errno = saved_errno;
 }
 
-// Interrupts the read after any stop, SIGSTOP included, so the wait settings are applied
-// again.
-void note_continue(int) {}
+// After any stop, SIGSTOP included, whoever had the terminal meanwhile may have changed
+// it: the wait settings are put back at once, wherever the process was.
+void reapply_after_continue(int) {
+  int saved_errno = errno;
+  apply_wait_settings();
+  errno = saved_errno;
+}
 
-void install_wait_handlers() {
-  for (int i = 0; i < ending_signal_count; ++i) {
-    sigaction(ending_signals[i], nullptr, &previous_ending[i]);
-    // A signal the process was started with ignored stays ignored.
-    if (previous_ending[i].sa_handler != SIG_IGN) {
-      install(ending_signals[i], end_by_signal, SA_RESETHAND | SA_NODEFER, nullptr);
+// The terminal in its wait settings, from the first wait until the program ends; the
+// destructor, run at exit, puts back the settings found.
+class wait_mode {
+ public:
+  wait_mode() {
+    signals_held held;
+    if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
+    wait_settings = settings_for_wait(saved_settings);
+    for (int signal_number : ending_signals) {
+      install_unless_ignored(signal_number, end_by_signal, SA_RESETHAND | SA_NODEFER);
     }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+      install_unless_ignored(signal_number, end_by_signal, SA_RESETHAND | SA_NODEFER);
+    }
+    install_unless_ignored(SIGTSTP, stop_with_terminal_restored, SA_RESETHAND | SA_NODEFER,
+                           SIGCONT);
+    install(SIGCONT, reapply_after_continue, 0);
+    wait_mode_wanted = 1;
   }
-  sigaction(SIGTSTP, nullptr, &previous_stop);
-  if (previous_stop.sa_handler != SIG_IGN) {
-    install(SIGTSTP, stop_with_terminal_restored, SA_RESETHAND | SA_NODEFER, nullptr);
+  ~wait_mode() {
+    signals_held held;
+    wait_mode_wanted = 0;
+    restore_terminal();
   }
-  install(SIGCONT, note_continue, 0, &previous_continue);
-}
+  wait_mode(const wait_mode &) = delete;
+  wait_mode &operator=(const wait_mode &) = delete;
 
-void remove_wait_handlers() {
-  for (int i = 0; i < ending_signal_count; ++i) {
-    sigaction(ending_signals[i], &previous_ending[i], nullptr);
+  // The wait relies on SIGCONT's handler; a process started with it blocked would never
+  // run it.
+  static void let_continue_through() {
+    sigset_t continue_only;
+    sigemptyset(&continue_only);
+    sigaddset(&continue_only, SIGCONT);
+    sigprocmask(SIG_UNBLOCK, &continue_only, nullptr);
   }
-  sigaction(SIGTSTP, &previous_stop, nullptr);
-  sigaction(SIGCONT, &previous_continue, nullptr);
-}
+};
 
 // An inherited non-blocking descriptor: sleep until there is something to read instead of
 // spinning on EAGAIN.
@@ -136,7 +189,12 @@ bool wait_until_readable() {
 
 int read_one_code(bool on_terminal) {
   for (;;) {
-    if (on_terminal) enter_wait_mode();
+    if (on_terminal) {
+      // Again before every read: a handler that ran since may have left the terminal
+      // changed (a stop gives it back).
+      signals_held held;
+      apply_wait_settings();
+    }
     unsigned char code;
     ssize_t count = read(STDIN_FILENO, &code, 1);
     if (count == 1) return code;
@@ -151,11 +209,8 @@ int read_one_code(bool on_terminal) {
 }  // namespace
 
 int getch() {
-  bool on_terminal = isatty(STDIN_FILENO);
-  if (!on_terminal) return read_one_code(false);
-  install_wait_handlers();
-  int code = read_one_code(true);
-  restore_terminal();
-  remove_wait_handlers();
-  return code;
+  if (!isatty(STDIN_FILENO)) return read_one_code(false);
+  static wait_mode terminal_in_wait_mode;
+  wait_mode::let_continue_through();
+  return read_one_code(true);
 }

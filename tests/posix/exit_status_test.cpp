@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "harness.h"
@@ -24,11 +25,13 @@ TEST_P(ExitStatus, IsZeroOnlyWhenTheGreetingWasWritten) {
   ASSERT_EQ(pipe2(broken, O_CLOEXEC), 0);
   close(broken[0]);
   const destination destinations[] = {
-      {"a file", {.stdout_path = scratch_path("out")}, 0},
-      {"/dev/null", {.stdout_path = "/dev/null"}, 0},
-      {"a full device", {.stdout_path = "/dev/full"}, 1},
-      {"a closed stdout", {.stdout_fd = -1}, 1},
-      {"a broken pipe, SIGPIPE ignored", {.stdout_fd = broken[1], .ignore_sigpipe = true}, 1},
+      {"a file", {.output = file_stream(scratch_path("out"))}, 0},
+      {"/dev/null", {.output = file_stream("/dev/null")}, 0},
+      {"a full device", {.output = file_stream("/dev/full")}, 1},
+      {"a closed stdout", {.output = closed_stream()}, 1},
+      {"a broken pipe, SIGPIPE ignored",
+       {.output = descriptor_stream(broken[1]), .ignored_signals = {SIGPIPE}},
+       1},
   };
   for (destination d : destinations) {
     SCOPED_TRACE(d.name);

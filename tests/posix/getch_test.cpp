@@ -30,7 +30,8 @@ TEST(GetchFromAFile, ReturnsEveryByteValueThenEndOfInput) {
   codes.push_back(EOF);  // and again: the end is not a state that blocks
   std::string file = scratch_path("bytes");
   write_file(file, bytes);
-  process probe({.program = helper("getch_probe"), .arguments = {"258"}, .stdin_path = file});
+  process probe(
+      {.program = helper("getch_probe"), .arguments = {"258"}, .input = file_stream(file)});
   EXPECT_EQ(probe.output(), lines(codes));
   EXPECT_EQ(probe.wait(), 0);
 }
@@ -52,7 +53,8 @@ TEST(GetchFromAPipe, WaitsOnANonBlockingDescriptorUntilDataComes) {
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
   fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
-  process probe({.program = helper("getch_probe"), .arguments = {"3"}, .stdin_fd = ends[0]});
+  process probe(
+      {.program = helper("getch_probe"), .arguments = {"3"}, .input = descriptor_stream(ends[0])});
   close(ends[0]);
   usleep(std::chrono::microseconds(quiet_period).count());
   EXPECT_TRUE(probe.running());

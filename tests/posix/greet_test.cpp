@@ -27,7 +27,7 @@ TEST(Greet, OnTheConsoleShowsTheGreetingAloneAndLeavesTheTerminalAsItWas) {
 
 TEST(Greet, ToAFileWritesExactlyTheGreeting) {
   std::string file = scratch_path("greeting");
-  process greet({.program = program("greet"), .stdout_path = file});
+  process greet({.program = program("greet"), .output = file_stream(file)});
   EXPECT_EQ(greet.wait(), 0);
   EXPECT_EQ(read_file(file), greeting);
   EXPECT_EQ(greet.errors(), "");
@@ -50,7 +50,7 @@ TEST(Greet, IgnoresArgumentsEnvironmentAndInput) {
     for (bool empty_environment : {false, true}) {
       process greet({.program = program("greet"),
                      .arguments = arguments,
-                     .stdin_fd = never_written[0],
+                     .input = descriptor_stream(never_written[0]),
                      .empty_environment = empty_environment});
       EXPECT_EQ(greet.output(), greeting);
       EXPECT_EQ(greet.wait(), 0);

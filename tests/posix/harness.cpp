@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,19 +178,32 @@ bool same_settings(const termios &a, const termios &b) {
 
 namespace {
 
-// Sets up the program's standard streams and signals, then runs it.
-[[noreturn]] void exec_program(const launch &how, int stdin_fd, int stdout_fd, int stderr_fd,
-                               char *const argv[], char *const envp[]) {
-  if (stdin_fd < 0) stdin_fd = open("/dev/null", O_RDONLY);
-  dup2(stdin_fd, 0);
-  if (stdout_fd == -1) {
-    close(1);
-  } else {
-    dup2(stdout_fd, 1);
+// A stream resolved to a descriptor of ours: `fd`, or the terminal, opened by the session
+// leader once it has made the terminal its own.
+struct resolved_stream {
+  int fd = -1;  // -1: closed
+  bool terminal = false;
+};
+
+// Sets up the program's standard streams and signals, then runs it. No core files are left
+// behind by the signals that the tests send.
+[[noreturn]] void exec_program(const launch &how, resolved_stream in, resolved_stream out,
+                               int stderr_fd, char *const argv[], char *const envp[]) {
+  for (auto [from, target] : {std::pair{in, 0}, std::pair{out, 1}}) {
+    if (from.fd < 0) {
+      close(target);
+    } else {
+      dup2(from.fd, target);
+    }
   }
   dup2(stderr_fd, 2);
-  if (how.ignore_sighup) signal(SIGHUP, SIG_IGN);
-  if (how.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
+  rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  for (int signal_number : how.ignored_signals) signal(signal_number, SIG_IGN);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (int signal_number : how.blocked_signals) sigaddset(&blocked, signal_number);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
   execve(argv[0], argv, envp);
   _exit(127);
 }
@@ -206,16 +220,16 @@ std::optional<int> receive_int(int fd, duration limit) {
 
 // The session leader: takes the terminal, starts the program as a job and waits for it,
 // reporting its stops to the test and ending as the program ended.
-[[noreturn]] void lead_session(const launch &how, int stdin_fd, int stdout_fd, int stderr_fd,
-                               char *const argv[], char *const envp[], int events) {
+[[noreturn]] void lead_session(const launch &how, resolved_stream in, resolved_stream out,
+                               int stderr_fd, char *const argv[], char *const envp[], int events) {
   // Our copy of the master side would keep the terminal from hanging up when the test
   // closes it.
   close(how.on_terminal->master_descriptor());
   setsid();
   int tty = open(how.on_terminal->slave_path().c_str(), O_RDWR);
   if (tty < 0 || ioctl(tty, TIOCSCTTY, 0) < 0) _exit(126);
-  if (stdin_fd < 0) stdin_fd = tty;
-  if (stdout_fd == -3) stdout_fd = tty;
+  if (in.terminal) in.fd = tty;
+  if (out.terminal) out.fd = tty;
   int go[2];
   if (pipe2(go, O_CLOEXEC) < 0) _exit(125);
   pid_t job = fork();
@@ -224,7 +238,7 @@ std::optional<int> receive_int(int fd, duration limit) {
     char ready;
     close(go[1]);
     if (read(go[0], &ready, 1) != 1) _exit(125);
-    exec_program(how, stdin_fd, stdout_fd, stderr_fd, argv, envp);
+    exec_program(how, in, out, stderr_fd, argv, envp);
   }
   setpgid(job, job);
   if (!how.in_background) tcsetpgrp(tty, job);
@@ -239,6 +253,8 @@ std::optional<int> receive_int(int fd, duration limit) {
     send_int(events, WSTOPSIG(status));
   }
   if (WIFSIGNALED(status)) {
+    rlimit no_core = {0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     signal(WTERMSIG(status), SIG_DFL);
     kill(getpid(), WTERMSIG(status));
   }
@@ -248,26 +264,51 @@ std::optional<int> receive_int(int fd, duration limit) {
 }  // namespace
 
 process::process(const launch &how) {
-  int stdin_fd = how.stdin_fd;
-  if (!how.stdin_path.empty()) {
-    stdin_fd = check(open(how.stdin_path.c_str(), O_RDONLY | O_CLOEXEC), "open stdin file");
+  std::vector<int> ours;  // descriptors opened here for the program, closed once it runs
+  auto opened = [&](int fd) {
+    ours.push_back(fd);
+    return fd;
+  };
+  resolved_stream in, out;
+  switch (how.input.what) {
+    case stream::kind::usual:
+      in.terminal = how.on_terminal != nullptr;
+      if (!in.terminal) in.fd = opened(check(open("/dev/null", O_RDONLY | O_CLOEXEC), "open"));
+      break;
+    case stream::kind::closed:
+      break;
+    case stream::kind::file:
+      in.fd = opened(check(open(how.input.path.c_str(), O_RDONLY | O_CLOEXEC), "open stdin"));
+      break;
+    case stream::kind::descriptor:
+      in.fd = how.input.fd;
+      break;
   }
-  int stdout_fd = how.stdout_fd;
-  int stdout_write_end = -1;
-  if (!how.stdout_path.empty()) {
-    stdout_fd = check(open(how.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
-                      "create stdout file");
-  } else if (how.stdout_fd == -2 && how.on_terminal != nullptr) {
-    stdout_fd = -3;  // the terminal
-  } else if (how.stdout_fd == -2) {
-    int ends[2];
-    check(pipe2(ends, O_CLOEXEC), "pipe");
-    stdout_pipe_ = ends[0];
-    stdout_fd = stdout_write_end = ends[1];
+  switch (how.output.what) {
+    case stream::kind::usual:
+      out.terminal = how.on_terminal != nullptr;
+      if (!out.terminal) {
+        int ends[2];
+        check(pipe2(ends, O_CLOEXEC), "pipe");
+        stdout_pipe_ = ends[0];
+        out.fd = opened(ends[1]);
+      }
+      break;
+    case stream::kind::closed:
+      break;
+    case stream::kind::file:
+      out.fd = opened(
+          check(open(how.output.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644),
+                "create stdout file"));
+      break;
+    case stream::kind::descriptor:
+      out.fd = how.output.fd;
+      break;
   }
   int error_ends[2];
   check(pipe2(error_ends, O_CLOEXEC), "pipe");
   stderr_pipe_ = error_ends[0];
+  opened(error_ends[1]);
   int event_ends[2] = {-1, -1};
   if (how.on_terminal != nullptr) check(pipe2(event_ends, O_CLOEXEC), "pipe");
 
@@ -285,12 +326,13 @@ process::process(const launch &how) {
   waited_ = check(fork(), "fork");
   if (waited_ == 0) {
     if (how.on_terminal == nullptr) {
-      exec_program(how, stdin_fd, stdout_fd, error_ends[1], argv.data(), envp.data());
+      exec_program(how, in, out, error_ends[1], argv.data(), envp.data());
     }
     close(event_ends[0]);
-    lead_session(how, stdin_fd, stdout_fd, error_ends[1], argv.data(), envp.data(), event_ends[1]);
+    lead_session(how, in, out, error_ends[1], argv.data(), envp.data(), event_ends[1]);
   }
   pid_ = waited_;
+  for (int fd : ours) close(fd);
   if (how.on_terminal != nullptr) {
     close(event_ends[1]);
     events_ = event_ends[0];
@@ -298,11 +340,6 @@ process::process(const launch &how) {
     if (!job) throw std::runtime_error("the program's session did not start");
     pid_ = *job;
   }
-
-  close(error_ends[1]);
-  if (stdout_write_end >= 0) close(stdout_write_end);
-  if (!how.stdout_path.empty()) close(stdout_fd);
-  if (!how.stdin_path.empty()) close(stdin_fd);
 }
 
 process::~process() {
@@ -354,16 +391,38 @@ void write_file(const std::string &path, const std::string &contents) {
   std::ofstream(path, std::ios::binary) << contents;
 }
 
-std::string scratch_path(const std::string &name) {
-  static const std::filesystem::path folder = [] {
+namespace {
+
+// The folder that scratch_path hands out paths in, removed with everything in it when the
+// test program ends.
+class scratch_folder {
+ public:
+  scratch_folder() {
     char pattern[] = "/tmp/greet-test-XXXXXX";
     if (mkdtemp(pattern) == nullptr) fail("mkdtemp");
-    std::filesystem::path made = pattern;
-    atexit([] { std::filesystem::remove_all(folder); });
-    return made;
-  }();
-  static int serial = 0;
-  return (folder / (std::to_string(++serial) + "-" + name)).string();
+    path_ = pattern;
+  }
+  ~scratch_folder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  scratch_folder(const scratch_folder &) = delete;
+  scratch_folder &operator=(const scratch_folder &) = delete;
+
+  std::string next(const std::string &name) {
+    return (path_ / (std::to_string(++serial_) + "-" + name)).string();
+  }
+
+ private:
+  std::filesystem::path path_;
+  int serial_ = 0;
+};
+
+}  // namespace
+
+std::string scratch_path(const std::string &name) {
+  static scratch_folder folder;
+  return folder.next(name);
 }
 
 }  // namespace harness

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace harness {
@@ -69,17 +70,37 @@ class terminal {
 
 bool same_settings(const termios &a, const termios &b);
 
+// Where one of the program's standard streams comes from or goes to.
+struct stream {
+  enum class kind {
+    usual,       // the terminal when on one; else /dev/null for input, a pipe for output
+    closed,      // no descriptor at all
+    file,        // `path`, opened for reading, or created for writing
+    descriptor,  // `fd`, one of the test's own
+  };
+  // Constructors rather than an aggregate: GCC 12 warns falsely (-Wmaybe-uninitialized)
+  // on a string member of an aggregate nested in a designated initializer.
+  stream() : stream(kind::usual) {}
+  explicit stream(kind what, std::string path = {}, int fd = -1)
+      : what(what), path(std::move(path)), fd(fd) {}
+
+  kind what;
+  std::string path;
+  int fd;
+};
+inline stream closed_stream() { return stream(stream::kind::closed); }
+inline stream file_stream(const std::string &path) { return stream(stream::kind::file, path); }
+inline stream descriptor_stream(int fd) { return stream(stream::kind::descriptor, {}, fd); }
+
 struct launch {
   std::string program{};
   std::vector<std::string> arguments{};
-  std::string stdin_path{};   // a file to read; empty: stdin_fd
-  int stdin_fd = -1;          // -1 with no path: /dev/null
-  std::string stdout_path{};  // a file to create; empty: stdout_fd
-  int stdout_fd = -2;         // -1: closed; -2 with no path: a pipe, see process::output
-  const terminal *on_terminal = nullptr;  // stdin and stdout on it unless set otherwise
-  bool ignore_sighup = false;
-  bool ignore_sigpipe = false;
-  bool in_background = false;  // on the terminal, but not its foreground job
+  stream input{};
+  stream output{};  // the usual pipe: see process::output
+  const terminal *on_terminal = nullptr;
+  std::vector<int> ignored_signals{};  // ignored when the program starts
+  std::vector<int> blocked_signals{};  // blocked when the program starts
+  bool in_background = false;          // on the terminal, but not its foreground job
   bool empty_environment = false;
 };
 

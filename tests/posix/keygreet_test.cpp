@@ -163,7 +163,7 @@ TEST(Background, AJobNotInTheForegroundLeavesTheTerminalAlone) {
 TEST(HangUp, EndsTheWaitsWhenSighupIsIgnored) {
   terminal console;
   process keygreet(
-      {.program = program("keygreet"), .on_terminal = &console, .ignore_sighup = true});
+      {.program = program("keygreet"), .on_terminal = &console, .ignored_signals = {SIGHUP}});
   ASSERT_TRUE(console.wait_for_key_wait_mode());
   console.hang_up();
   auto status = keygreet.wait();
@@ -175,7 +175,9 @@ TEST(ToAPipe, TheGreetingArrivesOnlyAtTheEnd) {
   terminal console;
   int ends[2];
   ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
-  process keygreet({.program = program("keygreet"), .stdout_fd = ends[1], .on_terminal = &console});
+  process keygreet({.program = program("keygreet"),
+                    .output = descriptor_stream(ends[1]),
+                    .on_terminal = &console});
   close(ends[1]);
   ASSERT_TRUE(console.wait_for_key_wait_mode());
   console.type("a");

@@ -22,8 +22,8 @@ std::vector<std::string> stdio_calls(const std::string &command_program,
   process traced({.program = STRACE,
                   .arguments = {"-qq", "-e", "trace=read,write", "-e", "signal=none", "-o", trace,
                                 command_program},
-                  .stdin_path = stdin_path,
-                  .stdout_path = stdout_path});
+                  .input = file_stream(stdin_path),
+                  .output = file_stream(stdout_path)});
   EXPECT_EQ(traced.wait(), 0);
   std::vector<std::string> calls;
   std::ifstream lines(trace);

@@ -46,6 +46,30 @@ TEST_P(ExitStatus, IsZeroOnlyWhenTheGreetingWasWritten) {
   close(broken[1]);
 }
 
+// A non-blocking pipe that is full when the greeting is written, and that its reader
+// empties a moment later: the greeting is waited out, not lost.
+TEST_P(ExitStatus, IsZeroWhenAFullNonBlockingPipeTakesTheGreetingLater) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+  const std::string chunk(4096, '.');
+  size_t filled = 0;
+  for (ssize_t n; (n = write(ends[1], chunk.data(), chunk.size())) > 0;) filled += n;
+  process run({.program = program(GetParam()), .output = descriptor_stream(ends[1])});
+  close(ends[1]);
+  usleep(std::chrono::microseconds(quiet_period).count());
+  EXPECT_TRUE(run.running());
+  std::string received;
+  char part[4096];
+  for (ssize_t n; (n = read(ends[0], part, sizeof part)) > 0;) received.append(part, n);
+  close(ends[0]);
+  EXPECT_EQ(run.wait(), 0);
+  ASSERT_EQ(received.size(), filled + 16);
+  EXPECT_EQ(received.substr(filled),
+            std::string(GetParam()) == "greet" ? "My first Program" : "My First Program");
+  EXPECT_EQ(run.errors(), "");
+}
+
 // keygreet reads /dev/null: both key waits end at once.
 INSTANTIATE_TEST_SUITE_P(BothPrograms, ExitStatus, testing::Values("greet", "keygreet"));
 

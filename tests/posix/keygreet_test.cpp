@@ -101,20 +101,25 @@ TEST(TypeAhead, TwoQueuedKeysPassBothWaitsAndTheRestStaysQueued) {
   EXPECT_EQ(console.take_queued_input(), "z");
 }
 
-// Sent from outside during a wait, each of these ends keygreet by that signal, with the
-// terminal given back as it was.
+// Types "a" at the first wait and waits for the greeting and the second wait.
+void pass_first_wait(terminal &console) {
+  console.type("a");
+  EXPECT_EQ(console.read_screen(greeting.size()), greeting);
+  ASSERT_TRUE(console.wait_for_key_wait_mode());
+}
+
+// Sent from outside during a wait, each signal whose default is to end the process ends
+// keygreet by that signal, with the terminal given back as it was.
 TEST(EndingSignals, RestoreTheTerminalAtEitherWait) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+  for (int signal_number :
+       {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGPIPE,
+        SIGXCPU, SIGXFSZ, SIGABRT, SIGSEGV, SIGBUS, SIGSYS, SIGTRAP, SIGRTMAX}) {
     for (int wait : {1, 2}) {
       SCOPED_TRACE(std::string(strsignal(signal_number)) + " at wait " + std::to_string(wait));
       terminal console;
       process keygreet({.program = program("keygreet"), .on_terminal = &console});
       ASSERT_TRUE(console.wait_for_key_wait_mode());
-      if (wait == 2) {
-        console.type("a");
-        EXPECT_EQ(console.read_screen(greeting.size()), greeting);
-        ASSERT_TRUE(console.wait_for_key_wait_mode());
-      }
+      if (wait == 2) pass_first_wait(console);
       keygreet.send(signal_number);
       auto status = keygreet.wait();
       ASSERT_TRUE(status.has_value());
@@ -125,17 +130,74 @@ TEST(EndingSignals, RestoreTheTerminalAtEitherWait) {
   }
 }
 
-TEST_F(OnTheConsole, StoppedAndContinuedGoesOnWaitingWithoutEcho) {
-  reach_first_wait();
-  keygreet.send(SIGSTOP);
-  ASSERT_EQ(keygreet.wait_stopped(), SIGSTOP);
-  // Whoever has the terminal meanwhile puts it back in line mode, as a shell does.
-  console.set_settings(console.initial_settings());
-  keygreet.send(SIGCONT);
+TEST(EndingSignals, ThoseIgnoredAtStartStayIgnored) {
+  terminal console;
+  process keygreet({.program = program("keygreet"),
+                    .on_terminal = &console,
+                    .ignored_signals = {SIGTERM, SIGUSR1, SIGALRM}});
   ASSERT_TRUE(console.wait_for_key_wait_mode());
-  pass_first_wait("a");
+  for (int signal_number : {SIGTERM, SIGUSR1, SIGALRM}) keygreet.send(signal_number);
+  pass_first_wait(console);
   console.type("b");
-  expect_normal_end();
+  EXPECT_EQ(keygreet.wait(), 0);
+  EXPECT_TRUE(same_settings(console.settings(), console.initial_settings()));
+}
+
+// Stopped by SIGSTOP at a wait, while whoever has the terminal meanwhile puts it back in
+// line mode, as a shell does: once continued, keygreet waits without echo again. That
+// holds even when it was started with SIGCONT blocked.
+TEST(StoppedAndContinued, GoesOnWaitingWithoutEcho) {
+  const struct {
+    int wait;
+    bool sigcont_blocked;
+  } cases[] = {{1, false}, {2, false}, {1, true}, {2, true}};
+  for (auto [wait, sigcont_blocked] : cases) {
+    SCOPED_TRACE("wait " + std::to_string(wait) + (sigcont_blocked ? ", SIGCONT blocked" : ""));
+    terminal console;
+    std::vector<int> blocked;
+    if (sigcont_blocked) blocked.push_back(SIGCONT);
+    process keygreet(
+        {.program = program("keygreet"), .on_terminal = &console, .blocked_signals = blocked});
+    ASSERT_TRUE(console.wait_for_key_wait_mode());
+    if (wait == 2) pass_first_wait(console);
+    keygreet.send(SIGSTOP);
+    ASSERT_EQ(keygreet.wait_stopped(), SIGSTOP);
+    console.set_settings(console.initial_settings());
+    keygreet.send(SIGCONT);
+    ASSERT_TRUE(console.wait_for_key_wait_mode());
+    EXPECT_EQ(console.read_screen_until_quiet(), "");
+    if (wait == 1) pass_first_wait(console);
+    console.type("b");
+    EXPECT_EQ(keygreet.wait(), 0);
+    EXPECT_EQ(console.read_screen_until_quiet(), "") << "the key was echoed";
+    EXPECT_TRUE(same_settings(console.settings(), console.initial_settings()));
+  }
+}
+
+// With the terminal calls slowed down, any moment between the waits in which the terminal
+// were back in line mode would last a tenth of a second: a key typed as the greeting
+// shows would be echoed, or Ctrl+C would end keygreet. It is taken silently instead.
+TEST(BetweenTheWaits, AKeyTypedAsTheGreetingShowsIsTakenSilently) {
+  if (std::string(STRACE).empty()) {
+    if (getenv("CI") != nullptr) FAIL() << "strace is required under CI";
+    GTEST_SKIP() << "strace is not installed";
+  }
+  for (const std::string key : {"x", "\x03"}) {
+    SCOPED_TRACE(static_cast<int>(key[0]));
+    terminal console;
+    process keygreet({.program = STRACE,
+                      .arguments = {"-qq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
+                                    "inject=ioctl:delay_enter=100000", program("keygreet")},
+                      .on_terminal = &console});
+    ASSERT_TRUE(console.wait_for_key_wait_mode());
+    console.type("a");
+    EXPECT_EQ(console.read_screen(greeting.size()), greeting);
+    console.type(key);
+    EXPECT_EQ(keygreet.wait(), 0);
+    EXPECT_EQ(console.read_screen_until_quiet(), "") << "the key was echoed";
+    EXPECT_TRUE(same_settings(console.settings(), console.initial_settings()));
+    EXPECT_EQ(console.take_queued_input(), "");
+  }
 }
 
 TEST_F(OnTheConsole, AStopRequestGivesTheTerminalBackUntilContinued) {

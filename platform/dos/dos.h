@@ -28,6 +28,13 @@ inline unsigned short offset_of(const void *p) {
   return static_cast<unsigned short>(reinterpret_cast<unsigned long>(p));
 }
 
+// Whether `handle` is a character device (INT 21h 4400h, bit 7 of the device information);
+// anything else, a file above all, is read and written as a file.
+inline bool handle_is_device(unsigned short handle) {
+  registers r = {0x4400, handle, 0, 0};
+  return !dos_call(r) && (r.dx & 0x80) != 0;
+}
+
 // Ends the process with return code `code` (INT 21h function 4Ch).
 [[noreturn]] inline void end_process(unsigned char code) {
   registers r = {static_cast<unsigned short>(0x4C00 | code), 0, 0, 0};

@@ -53,7 +53,8 @@ void put_number(unsigned value, unsigned base) {
 }
 
 // Paragraphs of memory from the start of our segment to the end of the block DOS gave us;
-// a .COM program can be loaded into less than 64 KiB.
+// a .COM program can be loaded into less than 64 KiB (the start-up then puts the stack at
+// the top of the block).
 unsigned short owned_paragraphs() {
   unsigned short code_segment;
   asm("movw %%cs, %0" : "=r"(code_segment));
@@ -68,8 +69,7 @@ extern "C" {
 // the buffer taking the memory past .bss when the block DOS gave us holds it as well as
 // the stack.
 void apply_stdout_rule() {
-  registers r = {0x4400, 1, 0, 0};
-  if (!dos_call(r) && (r.dx & 0x80) != 0) return;
+  if (handle_is_device(1)) return;
   unsigned needed = offset_of(bss_end) + stdout_buffer_size + stack_reserve;
   if (owned_paragraphs() >= needed / 16 + 1) {
     out.buffer = bss_end;
@@ -125,7 +125,10 @@ int printf(const char *format, ...) {
   }
   __builtin_va_end(args);
 
-  if (!out.buffered) write_out();
+  if (!out.buffered) {
+    write_out();
+    out.buffer = nullptr;  // the call's own buffer goes with the call
+  }
   int result = out.failed ? -1 : out.count;
   out.failed = out.failed || failed_before;
   return result;

@@ -115,6 +115,11 @@ TEST_F(DosConsole, EachCaseShowsWhatItShouldAtEachWaitAndAtTheEnd) {
     EXPECT_EQ(r.exec_error, 0);
     EXPECT_EQ(r.return_code, 0) << "AL is the return code, AH 0 for a normal end";
     EXPECT_EQ(r.key_waits, c.key_waits);
+    // DOS's loader itself writes at the top of the 64 KiB segment before the program runs:
+    // the word 0 that a plain return would take, and the far return it starts the program
+    // through. Everything else past the block must be left alone.
+    constexpr unsigned loader_stack_bytes = 6;
+    EXPECT_LE(r.guard_bytes_changed, loader_stack_bytes) << "the program wrote past its block";
     bool is_greet = strcmp(c.program, "GREET.COM") == 0;
     const std::string &greeting = is_greet ? greet_text : keygreet_text;
     // Nothing on the screen at the first wait; the greeting alone, with the cursor right

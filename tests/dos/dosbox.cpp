@@ -41,9 +41,9 @@ dos_session::dos_session() {
   char pattern[] = "/tmp/greet-dos-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
-  for (const char *program :
-       {PROGRAM_DIR "/greet.com", PROGRAM_DIR "/keygreet.com", TOOL_DIR "/keydrv.com",
-        TOOL_DIR "/dirty.com", TOOL_DIR "/fmt.com", TOOL_DIR "/noout.com"}) {
+  for (const char *program : {PROGRAM_DIR "/greet.com", PROGRAM_DIR "/keygreet.com",
+                              TOOL_DIR "/keydrv.com", TOOL_DIR "/dirty.com", TOOL_DIR "/fmt.com",
+                              TOOL_DIR "/noout.com", TOOL_DIR "/getchp.com"}) {
     fs::path from = program;
     fs::copy_file(from, folder_ / upper(from.filename().string()));
   }

@@ -29,6 +29,10 @@ TEST_F(DosRedirected, ProgramsWriteExactlyTheirGreetingAndReturnWhetherTheyCould
       {"KEYGREET < ONE.TXT", keygreet_text},    // input ends at the second wait
       {"KEYGREET < EMPTY.TXT", keygreet_text},  // and at the first
       {"KEYGREET < ABCD.TXT", keygreet_text},
+      // What each wait returns: the bytes, then the end of input (-1) at once.
+      {"GETCHP < AB.TXT", "97 98 -1 "},
+      {"GETCHP < ONE.TXT", "97 -1 -1 "},
+      {"GETCHP < EMPTY.TXT", "-1 -1 -1 "},
       {"FMT", "[0|42|-42|-2147483648][0|4294967295|beef|0][My|first||%|%q][trailing % 22 21 16 11"},
       // Output that cannot be written, buffered (to a file) or not (to NUL), ends with 1.
       {"NOOUT", "", 1},

@@ -5,7 +5,8 @@
 //
 // Each KEY is four hex digits, scan code then character code (1E61 is 'a', 4800 is Up),
 // put into the BIOS keyboard buffer before PROGRAM starts. REPORT receives a run_report.
-// /S loads PROGRAM into a memory block too small for a standard-output buffer.
+// /S loads PROGRAM into a memory block too small for a standard-output buffer, with memory
+// of the driver's above it filled with a pattern, to see whether PROGRAM wrote there.
 
 #include "dos.h"
 #include "report.h"
@@ -24,6 +25,8 @@ struct [[gnu::packed]] exec_parameters {
   unsigned short fcb2_offset, fcb2_segment;
 };
 unsigned run_program(const char *path, const exec_parameters *parameters);
+void fill_memory(unsigned short segment, unsigned short paragraphs);
+unsigned count_changed(unsigned short segment, unsigned short paragraphs);
 
 // Filled by the hooks.
 unsigned char key_wait_count;
@@ -74,23 +77,33 @@ void write_report(const char *name) {
   dos_call(r);
 }
 
+// The memory above the child's block: the first 64 KiB of it, all that a .COM program
+// that takes its block for a whole segment could reach.
+struct guard_block {
+  unsigned short segment = 0;
+  unsigned short paragraphs = 0;
+};
+
 // Leaves free only a block of `paragraphs` (less what EXEC takes from it for the child's
 // environment), with memory of ours above it: a .COM program loaded there still finds RAM
-// where its stack pointer points, at the top of its 64 KiB segment.
-void leave_small_block(unsigned short paragraphs) {
+// at the top of its 64 KiB segment. Returns that memory of ours.
+guard_block leave_small_block(unsigned short paragraphs) {
   registers r = {0x4800, paragraphs, 0, 0};
-  if (dos_call(r)) return;
+  if (dos_call(r)) return {};
   unsigned short small_block = r.ax;
   r = {0x4800, 0xFFFF, 0, 0};  // fails, and tells the largest block left
   dos_call(r);
-  r = {0x4800, r.bx, 0, 0};
-  dos_call(r);
+  unsigned short largest = r.bx;
+  r = {0x4800, largest, 0, 0};
+  if (dos_call(r)) return {};
+  guard_block guard = {r.ax, largest < 0x1000 ? largest : static_cast<unsigned short>(0x1000)};
   // Free the small block. DOS takes its segment in ES, which intcall leaves alone.
   r = {0x4900, 0, 0, 0};
   asm volatile("pushw %%es; movw %1, %%es; int $0x21; popw %%es"
                : "+a"(r.ax)
                : "r"(small_block)
                : "cc", "memory");
+  return guard;
 }
 
 }  // namespace
@@ -107,7 +120,11 @@ int main() {
   // A .COM program owns all memory; keep 64 KiB (our segment and stack) for the child.
   registers r = {0x4A00, 0x1000, 0, 0};
   dos_call(r);
-  if (small_memory) leave_small_block(0x90);
+  guard_block guard;
+  if (small_memory) {
+    guard = leave_small_block(0x90);
+    fill_memory(guard.segment, guard.paragraphs);
+  }
 
   for (;;) {
     tail = next_word(tail, end, key, sizeof key);
@@ -124,6 +141,7 @@ int main() {
   install_hooks();
   report.exec_error = run_program(program, &parameters);
   remove_hooks();
+  report.guard_bytes_changed = count_changed(guard.segment, guard.paragraphs);
 
   r = {0x4D00, 0, 0, 0};
   dos_call(r);

@@ -20,10 +20,12 @@ struct [[gnu::packed]] run_report {
   unsigned char queued_count;
   unsigned short exec_error;               // 0, or the DOS error code of EXEC
   unsigned short return_code;              // INT 21h 4Dh: AL the child's code, AH how it ended
+  unsigned int guard_bytes_changed;        // with /S: bytes of the memory above the child's
+                                           // block that no longer hold the guard pattern
   unsigned char queued[max_queued_codes];  // codes still waiting after the child ended
   unsigned short stdout_writes;            // the child's writes to handle 1
   unsigned short stdout_writes_at_wait[max_key_waits];  // made before each keyboard read
-  screen_record at_wait[max_key_waits];    // the screen as each keyboard read began
+  screen_record at_wait[max_key_waits];                 // the screen as each keyboard read began
   screen_record at_end;
 };
 

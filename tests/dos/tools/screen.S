@@ -158,6 +158,59 @@ run_program:
 	popl	%ebp
 	retl
 
+	GUARD_PATTERN = 0x5A
+
+# void fill_memory(unsigned short segment, unsigned short paragraphs), in EAX and EDX:
+# fills the paragraphs from SEGMENT on with GUARD_PATTERN.
+	.globl	fill_memory
+fill_memory:
+	pushl	%ebx
+	pushl	%edi
+	pushw	%es
+	movw	%ax, %bx
+1:	testw	%dx, %dx
+	jz	2f
+	movw	%bx, %es
+	xorw	%di, %di
+	movw	$16, %cx
+	movb	$GUARD_PATTERN, %al
+	rep stosb
+	incw	%bx
+	decw	%dx
+	jmp	1b
+2:	popw	%es
+	popl	%edi
+	popl	%ebx
+	retl
+
+# unsigned count_changed(unsigned short segment, unsigned short paragraphs), in EAX and
+# EDX: how many bytes of those paragraphs no longer hold GUARD_PATTERN.
+	.globl	count_changed
+count_changed:
+	pushl	%ebx
+	pushl	%esi
+	pushw	%ds
+	movw	%ax, %bx
+	xorl	%ecx, %ecx
+1:	testw	%dx, %dx
+	jz	4f
+	movw	%bx, %ds
+	xorw	%si, %si
+2:	cmpb	$GUARD_PATTERN, (%si)
+	je	3f
+	incl	%ecx
+3:	incw	%si
+	cmpw	$16, %si
+	jb	2b
+	incw	%bx
+	decw	%dx
+	jmp	1b
+4:	movl	%ecx, %eax
+	popw	%ds
+	popl	%esi
+	popl	%ebx
+	retl
+
 	.section .bss.screen, "aw", @nobits
 previous_keyboard_handler:
 	.skip	4

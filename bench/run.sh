@@ -7,12 +7,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-1000}
 
-scripts/install-packages.sh cmake make g++ binutils googletest libgtest-dev hyperfine jq time
+scripts/install-packages.sh cmake make g++ binutils googletest libgtest-dev musl-tools hyperfine \
+  jq time
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DGREET_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" >/dev/null
-bin=$build/bin
+bin=$build/bin           # linked dynamically against glibc
+musl=$build/bin/static   # linked statically against musl: what is installed
 tools=$build/bench
+musl_tools=$build/static/bench
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,15 +45,19 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 hyperfine -N --warmup 100 --runs "$runs" --output="$work/out" --export-json "$work/times.json" \
   -n greet "$bin/greet" -n c_printf "$tools/c_printf" -n floor "$tools/syscall_floor" \
   -n coreutils "/usr/bin/printf 'My first Program'" \
-  -n greet_static "$tools/greet_static" -n c_printf_static "$tools/c_printf_static" \
+  -n greet_glibc_static "$tools/greet_static" -n c_printf_glibc_static "$tools/c_printf_static" \
+  -n greet_musl "$musl/greet" -n c_printf_musl "$musl_tools/c_printf" \
   2>/dev/null >/dev/null
 greet=$(median_ms greet)
 c_printf=$(median_ms c_printf)
 floor=$(median_ms floor)
 coreutils=$(median_ms coreutils)
-greet_static=$(median_ms greet_static)
-c_printf_static=$(median_ms c_printf_static)
+greet_glibc_static=$(median_ms greet_glibc_static)
+c_printf_glibc_static=$(median_ms c_printf_glibc_static)
+greet_musl=$(median_ms greet_musl)
+c_printf_musl=$(median_ms c_printf_musl)
 greet_rss=$(peak_kib "$bin/greet")
+greet_musl_rss=$(peak_kib "$musl/greet")
 c_printf_rss=$(peak_kib "$tools/c_printf")
 floor_rss=$(peak_kib "$tools/syscall_floor")
 coreutils_rss=$(peak_kib /usr/bin/printf 'My first Program')
@@ -59,16 +66,19 @@ coreutils_rss=$(peak_kib /usr/bin/printf 'My first Program')
 # program: both sides pay for the launcher, and no shell is timed.
 hyperfine -N --warmup 100 --runs "$runs" --output="$work/out" --export-json "$work/times.json" \
   -n keygreet "$tools/with_stdin $work/keys $bin/keygreet" \
-  -n keygreet_static "$tools/with_stdin $work/keys $tools/keygreet_static" \
+  -n keygreet_glibc_static "$tools/with_stdin $work/keys $tools/keygreet_static" \
+  -n keygreet_musl "$tools/with_stdin $work/keys $musl/keygreet" \
   -n bash "$tools/with_stdin $work/keys $(command -v bash) $work/keygreet.bash" \
   -n launcher "$tools/with_stdin $work/keys $tools/syscall_floor" >/dev/null
 keygreet=$(median_ms keygreet)
-keygreet_static=$(median_ms keygreet_static)
+keygreet_glibc_static=$(median_ms keygreet_glibc_static)
+keygreet_musl=$(median_ms keygreet_musl)
 bash_script=$(median_ms bash)
 # What the launcher itself adds: its run of the floor program, less the floor's own time.
 launcher=$(awk -v l="$(median_ms launcher)" -v f="$floor" 'BEGIN { printf "%.3f", l - f }')
 net_ratio() { awk -v a="$1" -v b="$2" -v l="$launcher" 'BEGIN { printf "%.2f", (a - l) / (b - l) }'; }
 keygreet_rss=$(peak_kib "$bin/keygreet")
+keygreet_musl_rss=$(peak_kib "$musl/keygreet")
 bash_rss=$(peak_kib bash "$work/keygreet.bash")
 
 # keygreet on a pseudo-terminal.
@@ -77,28 +87,37 @@ latency_median=$(awk '$1 == "latency_median_us" { print $2 }' "$work/pty")
 latency_p99=$(awk '$1 == "latency_p99_us" { print $2 }' "$work/pty")
 wait_ticks=$(awk '$1 == "wait_cpu_ticks" { print $2 }' "$work/pty")
 
-greet_com=$(stat -c %s "$bin/greet.com")
-keygreet_com=$(stat -c %s "$bin/keygreet.com")
+size() { stat -c %s "$1"; }
+kib() { awk -v b="$(size "$1")" 'BEGIN { printf "%.1f KiB", b / 1024 }'; }
 
 cat <<TABLE
 | measurement | ours | compared with | theirs | ratio | target |
 | --- | ---: | --- | ---: | ---: | --- |
-| greet > file, median ms | $greet | C printf program, same build | $c_printf | $(ratio "$greet" "$c_printf") | ≤ 1.10 |
-| greet > file, median ms | $greet | write + exit only (floor) | $floor | $(ratio "$greet" "$floor") | |
-| greet > file, median ms | $greet | coreutils printf | $coreutils | $(ratio "$greet" "$coreutils") | ≤ 0.50 |
-| greet linked statically, median ms | $greet_static | C printf program, static | $c_printf_static | $(ratio "$greet_static" "$c_printf_static") | |
-| greet linked statically, median ms | $greet_static | coreutils printf | $coreutils | $(ratio "$greet_static" "$coreutils") | ≤ 0.50 |
-| greet peak memory, KiB | $greet_rss | C printf / floor / coreutils | $c_printf_rss / $floor_rss / $coreutils_rss | $(ratio "$greet_rss" "$c_printf_rss") | |
-| keygreet < 2-byte file, median ms (with launcher) | $keygreet | bash read -rsn1 script | $bash_script | $(ratio "$keygreet" "$bash_script") | |
+| greet (musl, static) > file, median ms | $greet_musl | write + exit only (floor) | $floor | $(ratio "$greet_musl" "$floor") | ≤ 1.10 |
+| greet (musl, static) > file, median ms | $greet_musl | C printf program, musl static | $c_printf_musl | $(ratio "$greet_musl" "$c_printf_musl") | |
+| greet (musl, static) > file, median ms | $greet_musl | C printf program, glibc static | $c_printf_glibc_static | $(ratio "$greet_musl" "$c_printf_glibc_static") | |
+| greet (musl, static) > file, median ms | $greet_musl | C printf program, glibc dynamic | $c_printf | $(ratio "$greet_musl" "$c_printf") | |
+| greet (musl, static) > file, median ms | $greet_musl | coreutils printf | $coreutils | $(ratio "$greet_musl" "$coreutils") | ≤ 0.50 |
+| greet (glibc, dynamic) > file, median ms | $greet | C printf program, same build | $c_printf | $(ratio "$greet" "$c_printf") | ≤ 1.10 |
+| greet (glibc, dynamic) > file, median ms | $greet | write + exit only (floor) | $floor | $(ratio "$greet" "$floor") | |
+| greet (glibc, dynamic) > file, median ms | $greet | coreutils printf | $coreutils | $(ratio "$greet" "$coreutils") | |
+| greet (glibc, static) > file, median ms | $greet_glibc_static | C printf program, glibc static | $c_printf_glibc_static | $(ratio "$greet_glibc_static" "$c_printf_glibc_static") | |
+| greet peak memory, KiB: musl static / glibc dynamic | $greet_musl_rss / $greet_rss | C printf (glibc) / floor / coreutils | $c_printf_rss / $floor_rss / $coreutils_rss | $(ratio "$greet_musl_rss" "$c_printf_rss") | |
+| keygreet (musl, static) < 2-byte file, less the launcher | | bash read -rsn1 script | | $(net_ratio "$keygreet_musl" "$bash_script") | ≤ 0.25 |
+| keygreet (glibc, dynamic) < 2-byte file, median ms (with launcher) | $keygreet | bash read -rsn1 script | $bash_script | $(ratio "$keygreet" "$bash_script") | |
 | the same, less the launcher's $launcher ms | | | | $(net_ratio "$keygreet" "$bash_script") | ≤ 0.50 |
-| keygreet linked statically, less the launcher | | bash read -rsn1 script | | $(net_ratio "$keygreet_static" "$bash_script") | ≤ 0.50 |
-| keygreet peak memory, KiB | $keygreet_rss | bash script | $bash_rss | $(ratio "$keygreet_rss" "$bash_rss") | |
-| key to greeting on a pty, µs | median $latency_median, p99 $latency_p99 | | | | |
+| keygreet (glibc, static), less the launcher | | bash read -rsn1 script | | $(net_ratio "$keygreet_glibc_static" "$bash_script") | |
+| keygreet peak memory, KiB: musl static / glibc dynamic | $keygreet_musl_rss / $keygreet_rss | bash script | $bash_rss | $(ratio "$keygreet_musl_rss" "$bash_rss") | |
+| key to greeting on a pty (glibc), µs | median $latency_median, p99 $latency_p99 | | | | |
 | CPU ticks during a 2 s wait | $wait_ticks | | | | 0 |
-| greet.com, bytes | $greet_com | | | | ≤ 1024 |
-| keygreet.com, bytes | $keygreet_com | | | | ≤ 1024 |
+| greet / keygreet (musl, static, stripped) | $(kib "$musl/greet") / $(kib "$musl/keygreet") | glibc static | $(kib "$tools/greet_static") / $(kib "$tools/keygreet_static") | | |
+| greet.com / keygreet.com, bytes | $(size "$bin/greet.com") / $(size "$bin/keygreet.com") | | | | ≤ 1024 |
 TABLE
+if [ -e "$bin/greet.exe" ]; then
+  echo "| greet.exe / keygreet.exe, bytes | $(size "$bin/greet.exe") / $(size "$bin/keygreet.exe") | | | | ≤ 16384 |"
+fi
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"\
-  "$(uname -sr); $runs runs per command. The programs as built link the C library"\
-  "dynamically; the static rows show what start-up costs without the dynamic loader."
+  "$(uname -sr); $runs runs per command (bench/run.sh $runs). musl static: the programs as"\
+  "installed; glibc dynamic: the same sources linked against the system's shared C library;"\
+  "glibc static: linked with -static, for comparison only."

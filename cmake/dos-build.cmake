@@ -10,6 +10,9 @@ unset(CMAKE_REQUIRED_FLAGS)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE ${saved_target_type})
 
 option(GREET_BUILD_DOS "Build the DOS .COM programs too" ${GREET_COMPILER_HAS_M16})
+if(GREET_BUILD_DOS AND NOT GREET_COMPILER_HAS_M16)
+  message(FATAL_ERROR "GREET_BUILD_DOS needs a g++ that accepts -m16")
+endif()
 
 if(GREET_BUILD_DOS)
   include(ExternalProject)
@@ -26,7 +29,4 @@ if(GREET_BUILD_DOS)
     INSTALL_COMMAND ""
     BUILD_ALWAYS TRUE
     USES_TERMINAL_BUILD TRUE)
-  install(FILES ${GREET_PROGRAM_DIR}/greet.com
-                ${GREET_PROGRAM_DIR}/keygreet.com
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/greet/dos)
 endif()

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh cmake make g++ binutils googletest libgtest-dev strace dosbox
+scripts/install-packages.sh cmake make g++ binutils googletest libgtest-dev strace dosbox musl-tools \
+  g++-mingw-w64-x86-64-posix wine64
 # The DOS tests fail rather than skip when DOSBox is missing, even outside CI.
 export CI="${CI:-true}"
 cmake --preset ci

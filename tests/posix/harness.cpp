@@ -66,9 +66,23 @@ bool poll_until(Condition condition, duration limit) {
 
 }  // namespace
 
-std::string program(const std::string &name) { return std::string(PROGRAM_DIR "/") + name; }
+namespace {
 
-std::string helper(const std::string &name) { return std::string(HELPER_DIR "/") + name; }
+// The folder named by the environment variable, or the build's own.
+std::string folder(const char *variable, const char *built) {
+  const char *chosen = getenv(variable);
+  return chosen != nullptr && *chosen != '\0' ? chosen : built;
+}
+
+}  // namespace
+
+std::string program(const std::string &name) {
+  return folder("GREET_PROGRAM_DIR", PROGRAM_DIR) + "/" + name;
+}
+
+std::string helper(const std::string &name) {
+  return folder("GREET_HELPER_DIR", HELPER_DIR) + "/" + name;
+}
 
 terminal::terminal() {
   master_ = check(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC), "posix_openpt");

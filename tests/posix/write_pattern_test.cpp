@@ -14,13 +14,14 @@ using namespace harness;
 
 namespace {
 
-// read and write calls on descriptors 0 and 1, as "read 0 a" or "write 1 My first Program".
+// read and write calls on descriptors 0 and 1, as "read 0 a asked 1 got 1"; a writev to
+// descriptor 1 (as a C library's stdio may make) shows as "writev 1 got N".
 std::vector<std::string> stdio_calls(const std::string &command_program,
                                      const std::string &stdin_path,
                                      const std::string &stdout_path) {
   std::string trace = scratch_path("trace");
   process traced({.program = STRACE,
-                  .arguments = {"-qq", "-e", "trace=read,write", "-e", "signal=none", "-o", trace,
+                  .arguments = {"-qq", "-e", "trace=read,write,writev", "-e", "signal=none", "-o", trace,
                                 command_program},
                   .input = file_stream(stdin_path),
                   .output = file_stream(stdout_path)});
@@ -28,8 +29,10 @@ std::vector<std::string> stdio_calls(const std::string &command_program,
   std::vector<std::string> calls;
   std::ifstream lines(trace);
   std::regex call(R"re(^(read|write)\(([01]), "([^"]*)", (\d+)\)\s*= (\d+))re");
+  std::regex vectored(R"re(^writev\(1, .*\)\s*= (\d+))re");
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
+    if (std::regex_search(line, m, vectored)) calls.push_back("writev 1 got " + m[1].str());
     if (!std::regex_search(line, m, call)) continue;
     calls.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str() + " asked " + m[4].str() +
                     " got " + m[5].str());

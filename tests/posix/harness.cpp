@@ -68,20 +68,20 @@ bool poll_until(Condition condition, duration limit) {
 
 namespace {
 
-// The folder named by the environment variable, or the build's own.
-std::string folder(const char *variable, const char *built) {
-  const char *chosen = getenv(variable);
-  return chosen != nullptr && *chosen != '\0' ? chosen : built;
+// GREET_PROGRAMS=static in the environment: the programs (and helpers) linked statically.
+bool static_programs() {
+  const char *chosen = getenv("GREET_PROGRAMS");
+  return chosen != nullptr && std::string(chosen) == "static";
 }
 
 }  // namespace
 
 std::string program(const std::string &name) {
-  return folder("GREET_PROGRAM_DIR", PROGRAM_DIR) + "/" + name;
+  return std::string(static_programs() ? STATIC_PROGRAM_DIR : PROGRAM_DIR) + "/" + name;
 }
 
 std::string helper(const std::string &name) {
-  return folder("GREET_HELPER_DIR", HELPER_DIR) + "/" + name;
+  return std::string(static_programs() ? STATIC_HELPER_DIR : HELPER_DIR) + "/" + name;
 }
 
 terminal::terminal() {

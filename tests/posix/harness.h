@@ -23,8 +23,8 @@ constexpr duration deadline = 5000ms;
 // How long a test watches for output that must not come.
 constexpr duration quiet_period = 200ms;
 
-// The path of a built program, and of a test helper: in the folders that the environment
-// variables GREET_PROGRAM_DIR and GREET_HELPER_DIR name, or else where this build put them.
+// The path of a built program, and of a test helper: those linked dynamically, or, with
+// GREET_PROGRAMS=static in the environment, those linked statically against musl.
 std::string program(const std::string &name);
 std::string helper(const std::string &name);
 

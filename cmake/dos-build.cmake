@@ -14,19 +14,7 @@ if(GREET_BUILD_DOS AND NOT GREET_COMPILER_HAS_M16)
   message(FATAL_ERROR "GREET_BUILD_DOS needs a g++ that accepts -m16")
 endif()
 
+set(GREET_DOS_BINARY_DIR ${PROJECT_BINARY_DIR}/dos)
 if(GREET_BUILD_DOS)
-  include(ExternalProject)
-  set(GREET_DOS_BINARY_DIR ${PROJECT_BINARY_DIR}/dos)
-  ExternalProject_Add(
-    dos
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${GREET_DOS_BINARY_DIR}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/dos-toolchain.cmake
-               -DCMAKE_BUILD_TYPE=MinSizeRel
-               -DGREET_WARNINGS_AS_ERRORS=${GREET_WARNINGS_AS_ERRORS}
-               -DGREET_PROGRAM_DIR=${GREET_PROGRAM_DIR}
-               -DGREET_BUILD_DOS_TOOLS=${BUILD_TESTING}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    USES_TERMINAL_BUILD TRUE)
+  add_sub_build(dos dos MinSizeRel)
 endif()

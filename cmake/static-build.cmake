@@ -26,19 +26,7 @@ if(GREET_BUILD_STATIC)
   if(NOT static_build_type)
     set(static_build_type Release)
   endif()
-  include(ExternalProject)
-  ExternalProject_Add(
-    static
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${PROJECT_BINARY_DIR}/static
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/musl-toolchain.cmake
-               -DCMAKE_BUILD_TYPE=${static_build_type}
-               -DGREET_WARNINGS_AS_ERRORS=${GREET_WARNINGS_AS_ERRORS}
-               -DGREET_PROGRAM_DIR=${GREET_STATIC_PROGRAM_DIR}
-               -DGREET_HELPER_DIR=${GREET_STATIC_HELPER_DIR}
-               -DBUILD_TESTING=${BUILD_TESTING}
-               -DGREET_BUILD_BENCHMARKS=${GREET_BUILD_BENCHMARKS}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    USES_TERMINAL_BUILD TRUE)
+  add_sub_build(
+    static musl ${static_build_type} -DGREET_PROGRAM_DIR=${GREET_STATIC_PROGRAM_DIR}
+    -DGREET_HELPER_DIR=${GREET_STATIC_HELPER_DIR} -DGREET_BUILD_BENCHMARKS=${GREET_BUILD_BENCHMARKS})
 endif()

@@ -14,17 +14,5 @@ endif()
 
 set(GREET_WINDOWS_BINARY_DIR ${PROJECT_BINARY_DIR}/windows)
 if(GREET_BUILD_WINDOWS)
-  include(ExternalProject)
-  ExternalProject_Add(
-    windows
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}
-    BINARY_DIR ${GREET_WINDOWS_BINARY_DIR}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/windows-toolchain.cmake
-               -DCMAKE_BUILD_TYPE=MinSizeRel
-               -DGREET_WARNINGS_AS_ERRORS=${GREET_WARNINGS_AS_ERRORS}
-               -DGREET_PROGRAM_DIR=${GREET_PROGRAM_DIR}
-               -DGREET_BUILD_WINDOWS_TOOLS=${BUILD_TESTING}
-    INSTALL_COMMAND ""
-    BUILD_ALWAYS TRUE
-    USES_TERMINAL_BUILD TRUE)
+  add_sub_build(windows windows MinSizeRel)
 endif()

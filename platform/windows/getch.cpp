@@ -21,9 +21,8 @@ class wait_mode {
   wait_mode() {
     if (!GetConsoleMode(input_handle(), &saved_mode)) return;
     SetConsoleCtrlHandler(restore_then_go_on, TRUE);
-    DWORD waiting =
-        saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                         ENABLE_PROCESSED_INPUT);
+    DWORD waiting = saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                     ENABLE_PROCESSED_INPUT);
     if (SetConsoleMode(input_handle(), waiting)) InterlockedExchange(&changed, 1);
   }
   ~wait_mode() { restore_console(); }

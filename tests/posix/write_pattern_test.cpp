@@ -21,8 +21,8 @@ std::vector<std::string> stdio_calls(const std::string &command_program,
                                      const std::string &stdout_path) {
   std::string trace = scratch_path("trace");
   process traced({.program = STRACE,
-                  .arguments = {"-qq", "-e", "trace=read,write,writev", "-e", "signal=none", "-o", trace,
-                                command_program},
+                  .arguments = {"-qq", "-e", "trace=read,write,writev", "-e", "signal=none", "-o",
+                                trace, command_program},
                   .input = file_stream(stdin_path),
                   .output = file_stream(stdout_path)});
   EXPECT_EQ(traced.wait(), 0);

@@ -33,8 +33,8 @@ std::string waiting(int n, int column, const std::string &text) {
          ",0 text=" + text;
 }
 std::string ended_at(int n, const std::string &text) {
-  return "wait " + std::to_string(n) + " running=0 mode=found cursor=" +
-         std::to_string(text.size()) + ",0 text=" + text;
+  return "wait " + std::to_string(n) +
+         " running=0 mode=found cursor=" + std::to_string(text.size()) + ",0 text=" + text;
 }
 std::string end(const std::string &text, const std::string &queued) {
   return "end exit=0 mode=found cursor=" + std::to_string(text.size()) + ",0 text=" + text +
@@ -111,7 +111,8 @@ TEST_F(WineConsole, EachCaseShowsWhatItShouldAtEachWaitAndAtTheEnd) {
   for (const console_case &c : cases) {
     SCOPED_TRACE(c.name);
     std::string report = scratch_path("report");
-    std::vector<std::string> arguments = {DRIVER, windows_path(report), windows_path(exe(c.program))};
+    std::vector<std::string> arguments = {DRIVER, windows_path(report),
+                                          windows_path(exe(c.program))};
     arguments.insert(arguments.end(), c.steps.begin(), c.steps.end());
     terminal console;
     process driver({.program = wine(), .arguments = arguments, .on_terminal = &console});

@@ -165,8 +165,8 @@ std::string event_name(const INPUT_RECORD &record) {
     case KEY_EVENT: {
       const KEY_EVENT_RECORD &key = record.Event.KeyEvent;
       char text[64];
-      snprintf(text, sizeof text, "%s:%x:%x:%x", key.bKeyDown ? "down" : "up",
-               key.wVirtualKeyCode, key.wVirtualScanCode, key.uChar.UnicodeChar);
+      snprintf(text, sizeof text, "%s:%x:%x:%x", key.bKeyDown ? "down" : "up", key.wVirtualKeyCode,
+               key.wVirtualScanCode, key.uChar.UnicodeChar);
       std::string name = text;
       if (key.wRepeatCount > 1) name += "x" + std::to_string(key.wRepeatCount);
       return name;
@@ -186,11 +186,12 @@ std::string event_name(const INPUT_RECORD &record) {
 
 bool start(const char *program) {
   SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
-  HANDLE in = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          &inheritable, OPEN_EXISTING, 0, nullptr);
-  HANDLE out = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING, 0,
-                           nullptr);
+  HANDLE in =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inheritable, OPEN_EXISTING, 0, nullptr);
+  HANDLE out =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inheritable, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -206,11 +207,12 @@ bool start(const char *program) {
 
 int main(int argc, char **argv) {
   if (argc < 3) return 2;
-  console_input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  console_output = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
+  console_input =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  console_output =
+      CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   found_mode = input_mode();
   start_cursor = cursor();
   int waits = 0;

@@ -1,5 +1,5 @@
-// Standard output on POSIX: whether it is buffered, printf, the write path, and the exit
-// status that tells whether everything written arrived. The C library's own stream is not
+// Standard output on POSIX: the device test, the write path and printf, for the stream in
+// platform/shared. The C library's own stream is not
 // used: it drops data when a write fails for the moment (EAGAIN on a descriptor that some
 // other process made non-blocking), and this write path waits such a write out.
 
@@ -15,11 +15,6 @@
 
 namespace {
 
-bool stdout_is_device() {
-  struct stat status;
-  return fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
-}
-
 // The descriptor's flags are shared with other processes and stay as they are: a
 // non-blocking descriptor that is full is waited on until it takes data again.
 bool wait_until_writable() {
@@ -27,20 +22,12 @@ bool wait_until_writable() {
   return poll(&output, 1, -1) >= 0 || errno == EINTR;
 }
 
-// Registered before main runs, so it runs after every exit handler registered later (the
-// terminal's restore among them), as the last step of the program.
-void end_with_output_status() {
-  if (!output_stream::flush_and_check()) _exit(1);
-}
-
-// Runs before main: the build links this object into every program, so nothing has to
-// reference it for the constructor to be kept.
-[[gnu::constructor]] void apply_stdout_rule() {
-  output_stream::set_buffered(!stdout_is_device());
-  atexit(end_with_output_status);
-}
-
 }  // namespace
+
+bool stdout_is_device() {
+  struct stat status;
+  return fstat(STDOUT_FILENO, &status) == 0 && S_ISCHR(status.st_mode);
+}
 
 // Goes on after interruptions, short writes and a full non-blocking descriptor; anything
 // else is a failure.
@@ -75,7 +62,7 @@ extern "C" int printf(const char *format, ...) {
   }
   va_end(again);
   va_end(args);
-  int result = length >= 0 ? output_stream::put_formatted(text, length) : -1;
+  int result = length >= 0 ? put_formatted(text, length) : -1;
   if (text != local) free(text);
   return result;
 }

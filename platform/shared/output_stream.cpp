@@ -1,5 +1,6 @@
 #include "output_stream.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 namespace {
@@ -38,11 +39,21 @@ void put(const char *text, size_t size) {
   }
 }
 
+// Registered before main runs, so it runs after every exit handler registered later (the
+// console's restore among them), as the last step of the program.
+void end_with_output_status() {
+  flush_buffer();
+  if (out.failed) _Exit(1);
+}
+
+// Runs before main: the build links this object into every program, so nothing has to
+// reference it for the constructor to be kept.
+[[gnu::constructor]] void apply_stdout_rule() {
+  out.buffered = !stdout_is_device();
+  atexit(end_with_output_status);
+}
+
 }  // namespace
-
-namespace output_stream {
-
-void set_buffered(bool buffered) { out.buffered = buffered; }
 
 int put_formatted(const char *text, size_t length) {
   bool failed_before = out.failed;
@@ -52,10 +63,3 @@ int put_formatted(const char *text, size_t length) {
   out.failed = out.failed || failed_before;
   return result;
 }
-
-bool flush_and_check() {
-  flush_buffer();
-  return !out.failed;
-}
-
-}  // namespace output_stream

@@ -1,5 +1,5 @@
-// Standard output on Windows: whether it is buffered, printf, the write path, and the exit
-// status that tells whether everything written arrived. The C runtime's own stream is not
+// Standard output on Windows: the device test, the write path and printf, for the stream in
+// platform/shared. The C runtime's own stream is not
 // used: in text mode it turns line ends into CR LF, and a failed write at exit goes
 // unreported. Here the bytes go to the standard output handle exactly as printf made them.
 
@@ -18,26 +18,13 @@ HANDLE stdout_handle() {
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;
 }
 
+}  // namespace
+
 // The console, NUL and the serial ports are character devices; files and pipes are not.
 bool stdout_is_device() {
   HANDLE handle = stdout_handle();
   return handle != nullptr && GetFileType(handle) == FILE_TYPE_CHAR;
 }
-
-// Registered before main runs, so it runs after every exit handler registered later (the
-// console's restore among them), as the last step of the program.
-void end_with_output_status() {
-  if (!output_stream::flush_and_check()) _exit(1);
-}
-
-// Runs before main: the build links this object into every program, so nothing has to
-// reference it for the constructor to be kept.
-[[gnu::constructor]] void apply_stdout_rule() {
-  output_stream::set_buffered(!stdout_is_device());
-  atexit(end_with_output_status);
-}
-
-}  // namespace
 
 // A full disk, a pipe whose reader has gone or no handle at all is a failure.
 bool write_to_stdout(const char *text, size_t size) {
@@ -67,7 +54,7 @@ extern "C" int printf(const char *format, ...) {
   if (length >= 0 && text != nullptr) _vsnprintf(text, length + 1, format, again);
   va_end(again);
   va_end(args);
-  int result = length >= 0 && text != nullptr ? output_stream::put_formatted(text, length) : -1;
+  int result = length >= 0 && text != nullptr ? put_formatted(text, length) : -1;
   if (text != local) free(text);
   return result;
 }

@@ -1,7 +1,7 @@
 // Standard output on POSIX: the device test, the write path and printf, for the stream in
-// platform/shared. The C library's own stream is not
-// used: it drops data when a write fails for the moment (EAGAIN on a descriptor that some
-// other process made non-blocking), and this write path waits such a write out.
+// platform/shared. The C library's own stream is not used: it drops data when a write
+// fails for the moment (EAGAIN on a descriptor that some other process made non-blocking),
+// and this write path waits such a write out.
 
 #include <errno.h>
 #include <poll.h>

@@ -1,7 +1,7 @@
 // Standard output on Windows: the device test, the write path and printf, for the stream in
-// platform/shared. The C runtime's own stream is not
-// used: in text mode it turns line ends into CR LF, and a failed write at exit goes
-// unreported. Here the bytes go to the standard output handle exactly as printf made them.
+// platform/shared. The C runtime's own stream is not used: in text mode it turns line ends
+// into CR LF, and a failed write at exit goes unreported. Here the bytes go to the standard
+// output handle exactly as printf made them.
 
 #include <stdarg.h>
 #include <stdio.h>

@@ -26,11 +26,39 @@ printf 'My First Program'
 read -rsn1
 SCRIPT
 
-# median_ms NAME: the median of hyperfine's runs of command NAME in $work/times.json.
+# time_all NAME COMMAND [NAME COMMAND...]: times every command, with standard output to a
+# file and no shell in between, in $rounds rounds of $runs / $rounds runs each, one command
+# after the other in every round and in a turning order, so that a drift in the machine's
+# speed over the minutes, or a cost of running first, touches them all alike. $work/times.json gets each command's times pooled over the rounds.
+rounds=50
+time_all() {
+  local names=() commands=()
+  while [ $# -gt 0 ]; do
+    names+=("$1")
+    commands+=("$2")
+    shift 2
+  done
+  local count=${#names[@]}
+  for round in $(seq "$rounds"); do
+    # Each round starts with the next command, so that none always runs first.
+    local named=()
+    for i in $(seq 0 $((count - 1))); do
+      local k=$(((i + round) % count))
+      named+=(-n "${names[k]}" "${commands[k]}")
+    done
+    hyperfine -N --warmup 3 --runs $((runs / rounds)) --output="$work/out" \
+      --export-json "$work/round$round.json" "${named[@]}" >/dev/null 2>&1
+  done
+  jq -s '[.[].results[]] | group_by(.command)
+         | map({command: .[0].command, times: (map(.times) | add)})' \
+    "$work"/round*.json >"$work/times.json"
+  rm -f "$work"/round*.json
+}
+# median_ms NAME: the median of the pooled times of command NAME, in milliseconds.
 median_ms() {
-  jq -r --arg name "$1" \
-    '.results[] | select(.command == $name) | .median * 1000 | . * 1000 | round / 1000' \
-    "$work/times.json"
+  jq -r --arg name "$1" '.[] | select(.command == $name) | .times | sort
+    | if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end
+    | . * 1000' "$work/times.json" | awk '{ printf "%.3f", $1 }'
 }
 # peak_kib COMMAND...: the median peak resident size over 21 runs, stdout to a file.
 peak_kib() {
@@ -41,13 +69,18 @@ peak_kib() {
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-# greet, standard output to a file, without a shell in between.
-hyperfine -N --warmup 100 --runs "$runs" --output="$work/out" --export-json "$work/times.json" \
-  -n greet "$bin/greet" -n c_printf "$tools/c_printf" -n floor "$tools/syscall_floor" \
-  -n coreutils "/usr/bin/printf 'My first Program'" \
-  -n greet_glibc_static "$tools/greet_static" -n c_printf_glibc_static "$tools/c_printf_static" \
-  -n greet_musl "$musl/greet" -n c_printf_musl "$musl_tools/c_printf" \
-  2>/dev/null >/dev/null
+# Every command at once. keygreet reads a two-byte file, set by a launcher that then execs
+# the program: both sides pay for the launcher, whose own cost is timed too.
+time_all \
+  greet "$bin/greet" c_printf "$tools/c_printf" floor "$tools/syscall_floor" \
+  coreutils "/usr/bin/printf 'My first Program'" \
+  greet_glibc_static "$tools/greet_static" c_printf_glibc_static "$tools/c_printf_static" \
+  greet_musl "$musl/greet" c_printf_musl "$musl_tools/c_printf" \
+  keygreet "$tools/with_stdin $work/keys $bin/keygreet" \
+  keygreet_glibc_static "$tools/with_stdin $work/keys $tools/keygreet_static" \
+  keygreet_musl "$tools/with_stdin $work/keys $musl/keygreet" \
+  bash "$tools/with_stdin $work/keys $(command -v bash) $work/keygreet.bash" \
+  launcher "$tools/with_stdin $work/keys $tools/syscall_floor"
 greet=$(median_ms greet)
 c_printf=$(median_ms c_printf)
 floor=$(median_ms floor)
@@ -62,14 +95,6 @@ c_printf_rss=$(peak_kib "$tools/c_printf")
 floor_rss=$(peak_kib "$tools/syscall_floor")
 coreutils_rss=$(peak_kib /usr/bin/printf 'My first Program')
 
-# keygreet, standard input from a two-byte file, set by a launcher that then execs the
-# program: both sides pay for the launcher, and no shell is timed.
-hyperfine -N --warmup 100 --runs "$runs" --output="$work/out" --export-json "$work/times.json" \
-  -n keygreet "$tools/with_stdin $work/keys $bin/keygreet" \
-  -n keygreet_glibc_static "$tools/with_stdin $work/keys $tools/keygreet_static" \
-  -n keygreet_musl "$tools/with_stdin $work/keys $musl/keygreet" \
-  -n bash "$tools/with_stdin $work/keys $(command -v bash) $work/keygreet.bash" \
-  -n launcher "$tools/with_stdin $work/keys $tools/syscall_floor" >/dev/null
 keygreet=$(median_ms keygreet)
 keygreet_glibc_static=$(median_ms keygreet_glibc_static)
 keygreet_musl=$(median_ms keygreet_musl)
@@ -103,9 +128,11 @@ cat <<TABLE
 | greet (glibc, dynamic) > file, median ms | $greet | coreutils printf | $coreutils | $(ratio "$greet" "$coreutils") | |
 | greet (glibc, static) > file, median ms | $greet_glibc_static | C printf program, glibc static | $c_printf_glibc_static | $(ratio "$greet_glibc_static" "$c_printf_glibc_static") | |
 | greet peak memory, KiB: musl static / glibc dynamic | $greet_musl_rss / $greet_rss | C printf (glibc) / floor / coreutils | $c_printf_rss / $floor_rss / $coreutils_rss | $(ratio "$greet_musl_rss" "$c_printf_rss") | |
-| keygreet (musl, static) < 2-byte file, less the launcher | | bash read -rsn1 script | | $(net_ratio "$keygreet_musl" "$bash_script") | ≤ 0.25 |
+| keygreet (musl, static) < 2-byte file, median ms (with launcher) | $keygreet_musl | bash read -rsn1 script | $bash_script | $(ratio "$keygreet_musl" "$bash_script") | |
+| the same, less the launcher's $launcher ms | | | | $(net_ratio "$keygreet_musl" "$bash_script") | ≤ 0.25 |
+| write + exit only (floor), less the launcher: the least any program can take | | bash read -rsn1 script | | $(net_ratio "$(median_ms launcher)" "$bash_script") | |
 | keygreet (glibc, dynamic) < 2-byte file, median ms (with launcher) | $keygreet | bash read -rsn1 script | $bash_script | $(ratio "$keygreet" "$bash_script") | |
-| the same, less the launcher's $launcher ms | | | | $(net_ratio "$keygreet" "$bash_script") | ≤ 0.50 |
+| the same, less the launcher | | | | $(net_ratio "$keygreet" "$bash_script") | ≤ 0.50 |
 | keygreet (glibc, static), less the launcher | | bash read -rsn1 script | | $(net_ratio "$keygreet_glibc_static" "$bash_script") | |
 | keygreet peak memory, KiB: musl static / glibc dynamic | $keygreet_musl_rss / $keygreet_rss | bash script | $bash_rss | $(ratio "$keygreet_musl_rss" "$bash_rss") | |
 | key to greeting on a pty (glibc), µs | median $latency_median, p99 $latency_p99 | | | | |
@@ -118,6 +145,6 @@ if [ -e "$bin/greet.exe" ]; then
 fi
 echo
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'),"\
-  "$(uname -sr); $runs runs per command (bench/run.sh $runs). musl static: the programs as"\
+  "$(uname -sr); $runs runs per command in $rounds interleaved rounds (bench/run.sh $runs). musl static: the programs as"\
   "installed; glibc dynamic: the same sources linked against the system's shared C library;"\
   "glibc static: linked with -static, for comparison only."

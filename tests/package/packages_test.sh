@@ -21,12 +21,14 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
 archive=$(ls "$work"/out/*.tar.gz)
 deb=$(ls "$work"/out/*.deb)
 
-# The archive: a folder for each platform, the manual pages and the README.
+# The archive: under one folder named as the archive is, a folder for each platform, the
+# manual pages and the README.
 expected=(README.md "$native/greet" "$native/keygreet" man/greet.1 man/keygreet.1)
 on "$dos" && expected+=(dos/greet.com dos/keygreet.com)
 on "$windows" && expected+=(windows/greet.exe windows/keygreet.exe)
+top=$(basename "$archive" .tar.gz)
 tar -tzf "$archive" | grep -v '/$' | sort >"$work/archive.list"
-printf '%s\n' "${expected[@]}" | sort >"$work/archive.expected"
+printf "$top/%s\n" "${expected[@]}" | sort >"$work/archive.expected"
 check "the archive holds exactly the expected files" diff "$work/archive.expected" "$work/archive.list"
 
 # The Debian package: the programs in /usr/bin, the manual pages compressed, and the

@@ -19,6 +19,8 @@ const std::string a = "41:1e:61:0", b = "42:30:62:0", c = "43:2e:63:0", x = "58:
 const std::string enter = "d:1c:d:0", ctrl_c = "43:2e:3:8";
 const std::string up = "26:48:0:100", f1 = "70:3b:0:0";
 const std::string shift = "10:2a:0:10", ctrl = "11:1d:0:8";
+const std::string e_acute = "0:0:e9:0";  // typed through a dead key: no key of its own
+const std::string utf_8 = "cp:fde9";
 
 std::string key(const std::string &k) { return "key:" + k; }
 // A key-down event alone, with a repeat count; and a key-up event alone.
@@ -84,6 +86,10 @@ const console_case cases[] = {
      "keygreet",
      {key(a), key(b), key(c), "start"},
      {end(g, queued_up(b) + "," + queued_down(c) + "," + queued_up(c))}},
+    {"a character of two bytes in the input code page gives one at each wait",
+     "keygreet",
+     {utf_8, "start", "wait", key(e_acute), "wait"},
+     {waiting(1, 0, ""), ended_at(2, g), end(g, queued_up(e_acute))}},
     {"a key repeated three times gives three codes, and stays queued until the third",
      "keygreet",
      {"start", "wait", down(a, 3)},

@@ -13,6 +13,7 @@
 //   wait                       wait until PROGRAM waits for a key, or has ended, and record
 //                              the screen, the input mode and whether it still runs
 //   shown:N                    wait until PROGRAM has written N characters, and go on at once
+//   cp:CODEPAGE                the console's input code page, in hex
 // At the end it waits for PROGRAM to end and records its exit code, the screen, the input
 // mode and every event still queued. REPORT receives one line per record:
 //   wait N running=0|1 mode=wait|found|HEX cursor=DX,DY text=TEXT
@@ -227,6 +228,8 @@ int main(int argc, char **argv) {
       started = true;
     } else if (strcmp(step, "wait") == 0) {
       wait_for_key_wait(++waits);
+    } else if (strncmp(step, "cp:", 3) == 0) {
+      if (!SetConsoleCP(strtoul(step + 3, nullptr, 16))) report += "no code page\n";
     } else if (strncmp(step, "shown:", 6) == 0) {
       wait_until_shown(atoi(step + 6));
     } else {

@@ -1,7 +1,7 @@
 # add_sub_build(NAME TOOLCHAIN BUILD_TYPE [-DVAR=VALUE...]): builds this same project again
 # in build/NAME with cmake/TOOLCHAIN-toolchain.cmake, as the target NAME, every time the
 # main build runs. The programs land in GREET_PROGRAM_DIR unless the arguments say
-# otherwise, and the test tools are built when the main build has tests.
+# otherwise; the main build's BUILD_TESTING goes with them.
 include(ExternalProject)
 function(add_sub_build name toolchain build_type)
   ExternalProject_Add(
@@ -13,7 +13,6 @@ function(add_sub_build name toolchain build_type)
                -DGREET_WARNINGS_AS_ERRORS=${GREET_WARNINGS_AS_ERRORS}
                -DGREET_PROGRAM_DIR=${GREET_PROGRAM_DIR}
                -DBUILD_TESTING=${BUILD_TESTING}
-               -DGREET_BUILD_TEST_TOOLS=${BUILD_TESTING}
                ${ARGN}
     INSTALL_COMMAND ""
     BUILD_ALWAYS TRUE

@@ -143,24 +143,38 @@ void reapply_after_continue(int) {
   errno = saved_errno;
 }
 
-// The terminal in its wait settings, from the first wait until the program ends; the
-// destructor, run at exit, puts back the settings found.
+// The wait relies on SIGCONT's handler; a process started with it blocked would never run
+// it.
+void let_continue_through() {
+  sigset_t continue_only;
+  sigemptyset(&continue_only);
+  sigaddset(&continue_only, SIGCONT);
+  sigprocmask(SIG_UNBLOCK, &continue_only, nullptr);
+}
+
+// The terminal in its wait settings, from the first wait until the program ends: applied
+// here, and again by SIGCONT's handler after any stop (a background job gets them when it
+// is brought to the foreground). The destructor, run at exit, puts back the settings found.
 class wait_mode {
  public:
   wait_mode() {
-    signals_held held;
-    if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
-    wait_settings = settings_for_wait(saved_settings);
-    for (int signal_number : ending_signals) {
-      install_unless_ignored(signal_number, end_by_signal, SA_RESETHAND | SA_NODEFER);
+    {
+      signals_held held;
+      if (tcgetattr(STDIN_FILENO, &saved_settings) != 0) return;
+      wait_settings = settings_for_wait(saved_settings);
+      for (int signal_number : ending_signals) {
+        install_unless_ignored(signal_number, end_by_signal, SA_RESETHAND | SA_NODEFER);
+      }
+      for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        install_unless_ignored(signal_number, end_by_signal, SA_RESETHAND | SA_NODEFER);
+      }
+      install_unless_ignored(SIGTSTP, stop_with_terminal_restored, SA_RESETHAND | SA_NODEFER,
+                             SIGCONT);
+      install(SIGCONT, reapply_after_continue, 0);
+      wait_mode_wanted = 1;
+      apply_wait_settings();
     }
-    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-      install_unless_ignored(signal_number, end_by_signal, SA_RESETHAND | SA_NODEFER);
-    }
-    install_unless_ignored(SIGTSTP, stop_with_terminal_restored, SA_RESETHAND | SA_NODEFER,
-                           SIGCONT);
-    install(SIGCONT, reapply_after_continue, 0);
-    wait_mode_wanted = 1;
+    let_continue_through();
   }
   ~wait_mode() {
     signals_held held;
@@ -169,15 +183,6 @@ class wait_mode {
   }
   wait_mode(const wait_mode &) = delete;
   wait_mode &operator=(const wait_mode &) = delete;
-
-  // The wait relies on SIGCONT's handler; a process started with it blocked would never
-  // run it.
-  static void let_continue_through() {
-    sigset_t continue_only;
-    sigemptyset(&continue_only);
-    sigaddset(&continue_only, SIGCONT);
-    sigprocmask(SIG_UNBLOCK, &continue_only, nullptr);
-  }
 };
 
 // An inherited non-blocking descriptor: sleep until there is something to read instead of
@@ -187,14 +192,8 @@ bool wait_until_readable() {
   return poll(&input, 1, -1) >= 0 || errno == EINTR;
 }
 
-int read_one_code(bool on_terminal) {
+int read_one_code() {
   for (;;) {
-    if (on_terminal) {
-      // Again before every read: a handler that ran since may have left the terminal
-      // changed (a stop gives it back).
-      signals_held held;
-      apply_wait_settings();
-    }
     unsigned char code;
     ssize_t count = read(STDIN_FILENO, &code, 1);
     if (count == 1) return code;
@@ -209,8 +208,8 @@ int read_one_code(bool on_terminal) {
 }  // namespace
 
 int getch() {
-  if (!isatty(STDIN_FILENO)) return read_one_code(false);
-  static wait_mode terminal_in_wait_mode;
-  wait_mode::let_continue_through();
-  return read_one_code(true);
+  if (isatty(STDIN_FILENO)) {
+    static wait_mode terminal_in_wait_mode;  // made by the first wait, undone at exit
+  }
+  return read_one_code();
 }

@@ -1,13 +1,10 @@
-// Standard output on POSIX: the device test, the write path and printf, for the stream in
-// platform/shared. The C library's own stream is not used: it drops data when a write
-// fails for the moment (EAGAIN on a descriptor that some other process made non-blocking),
-// and this write path waits such a write out.
+// Standard output on POSIX: the device test and the write path, for the stream and the
+// printf in platform/shared. The C library's own stream is not used: it drops data when a
+// write fails for the moment (EAGAIN on a descriptor that some other process made
+// non-blocking), and this write path waits such a write out.
 
 #include <errno.h>
 #include <poll.h>
-#include <stdarg.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,23 +43,4 @@ bool write_to_stdout(const char *text, size_t size) {
     }
   }
   return true;
-}
-
-extern "C" int printf(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  char local[256];
-  char *text = local;
-  int length = vsnprintf(local, sizeof local, format, args);
-  if (length >= static_cast<int>(sizeof local)) {
-    text = static_cast<char *>(malloc(length + 1));
-    length = text != nullptr ? vsnprintf(text, length + 1, format, again) : -1;
-  }
-  va_end(again);
-  va_end(args);
-  int result = length >= 0 ? put_formatted(text, length) : -1;
-  if (text != local) free(text);
-  return result;
 }

@@ -1,5 +1,7 @@
 #include "output_stream.h"
 
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -55,11 +57,31 @@ void end_with_output_status() {
 
 }  // namespace
 
-int put_formatted(const char *text, size_t length) {
-  bool failed_before = out.failed;
-  out.failed = false;
-  put(text, length);
-  int result = out.failed ? -1 : static_cast<int>(length);
-  out.failed = out.failed || failed_before;
+// Formats with the C library's vsnprintf (on Windows, mingw's, over msvcrt's _vsnprintf),
+// which says how long the text is, so that a text longer than the local buffer is formatted
+// again in one of its size. Unbuffered, the whole text goes out in one write.
+extern "C" int printf(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  char local[256];
+  char *text = local;
+  int length = vsnprintf(local, sizeof local, format, args);
+  if (length >= static_cast<int>(sizeof local)) {
+    text = static_cast<char *>(malloc(length + 1));
+    length = text != nullptr ? vsnprintf(text, length + 1, format, again) : -1;
+  }
+  va_end(again);
+  va_end(args);
+  int result = -1;
+  if (length >= 0) {
+    bool failed_before = out.failed;
+    out.failed = false;
+    put(text, length);
+    result = out.failed ? -1 : length;
+    out.failed = out.failed || failed_before;
+  }
+  if (text != local) free(text);
   return result;
 }

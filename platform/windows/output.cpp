@@ -1,11 +1,8 @@
-// Standard output on Windows: the device test, the write path and printf, for the stream in
-// platform/shared. The C runtime's own stream is not used: in text mode it turns line ends
-// into CR LF, and a failed write at exit goes unreported. Here the bytes go to the standard
-// output handle exactly as printf made them.
+// Standard output on Windows: the device test and the write path, for the stream and the
+// printf in platform/shared. The C runtime's own stream is not used: in text mode it turns
+// line ends into CR LF, and a failed write at exit goes unreported. Here the bytes go to
+// the standard output handle exactly as printf made them.
 
-#include <stdarg.h>
-#include <stdio.h>
-#include <stdlib.h>
 #include <windows.h>
 
 #include "output_stream.h"
@@ -38,23 +35,4 @@ bool write_to_stdout(const char *text, size_t size) {
     size -= written;
   }
   return true;
-}
-
-// Formats with the C runtime that Windows ships: msvcrt's _vsnprintf neither terminates
-// nor tells the length of what it cuts, so the length is counted first.
-extern "C" int printf(const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = _vscprintf(format, args);
-  char local[256];
-  char *text =
-      length >= static_cast<int>(sizeof local) ? static_cast<char *>(malloc(length + 1)) : local;
-  if (length >= 0 && text != nullptr) _vsnprintf(text, length + 1, format, again);
-  va_end(again);
-  va_end(args);
-  int result = length >= 0 && text != nullptr ? put_formatted(text, length) : -1;
-  if (text != local) free(text);
-  return result;
 }

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-inline const std::string greet_text = "My first Program";
-inline const std::string keygreet_text = "My First Program";
+#include "greetings.h"
 
 class dos_session {
  public:

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "greetings.h"
 #include "harness.h"
 
 using namespace harness;
@@ -66,7 +67,7 @@ TEST_P(ExitStatus, IsZeroWhenAFullNonBlockingPipeTakesTheGreetingLater) {
   EXPECT_EQ(run.wait(), 0);
   ASSERT_EQ(received.size(), filled + 16);
   EXPECT_EQ(received.substr(filled),
-            std::string(GetParam()) == "greet" ? "My first Program" : "My First Program");
+            std::string(GetParam()) == "greet" ? greet_text : keygreet_text);
   EXPECT_EQ(run.errors(), "");
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "greetings.h"
 #include "harness.h"
 
 using namespace harness;
@@ -44,7 +45,7 @@ TEST(GetchFromAFile, LeavesTheRestForTheNextReader) {
   for (const char *command : {"(\"$0\"; cat) < \"$1\"", "cat \"$1\" | (\"$0\"; cat)"}) {
     SCOPED_TRACE(command);
     process shell({.program = "/bin/sh", .arguments = {"-c", command, program("keygreet"), file}});
-    EXPECT_EQ(shell.output(), "My First Programcdef");
+    EXPECT_EQ(shell.output(), keygreet_text + "cdef");
     EXPECT_EQ(shell.wait(), 0);
   }
 }

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "greetings.h"
 #include "harness.h"
 
 using namespace harness;
 
 namespace {
 
-const std::string greeting = "My first Program";
+const std::string &greeting = greet_text;
 
 TEST(Greet, OnTheConsoleShowsTheGreetingAloneAndLeavesTheTerminalAsItWas) {
   terminal console;

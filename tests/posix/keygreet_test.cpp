@@ -6,13 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "greetings.h"
 #include "harness.h"
 
 using namespace harness;
 
 namespace {
 
-const std::string greeting = "My First Program";
+const std::string &greeting = keygreet_text;
 
 // keygreet on a terminal, checked at each step as a user sees it.
 class OnTheConsole : public testing::Test {

@@ -9,8 +9,7 @@
 
 #include <string>
 
-inline const std::string greet_text = "My first Program";
-inline const std::string keygreet_text = "My First Program";
+#include "greetings.h"
 
 // The Wine loader, and a built .exe by name; a Unix path as Windows programs take it.
 inline std::string wine() { return WINE; }
